@@ -1,0 +1,13 @@
+#include "core/entry.h"
+
+#include "core/package.h"
+#include "core/startup.h"
+#include "core/state.h"
+
+int runInstaller(HINSTANCE instance, const std::string& commandLine) {
+    resetInstallState();
+    installState.instance = instance;
+    if (!startUp(commandLine)) return 0;
+    if (!readPackageDescription()) return 0;
+    return 0;
+}

@@ -1,0 +1,96 @@
+#include "core/package.h"
+
+#include "core/errorpage.h"
+#include "core/state.h"
+#include "platform/platform.h"
+#include "transfer/primitives.h"
+#include "transfer/textfile.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr size_t kLineLength = 1024;
+constexpr const char* kDefaultVersion = "23.0 ";
+
+void applyOption(std::string line) {
+    int length = trimmedLength(line);
+    if (length == 0) return;
+    line.resize(static_cast<size_t>(length));
+    KleGro(line);
+    // Only the beginning counts: "QUILNOFA-xyz" is QUILNOFA and "X640" is X64.
+    if (line.compare(0, 8, "QUILNOFA") == 0)
+        installState.runFaProgram = true;
+    else if (line.compare(0, 3, "X64") == 0)
+        installState.x64Variant = true;
+    else if (line.compare(0, 3, "X86") == 0)
+        installState.x64Variant = false;
+}
+
+}  // namespace
+
+bool readVersionNumber(std::string_view text, float* number) {
+    // Blanks inside a numeric field do not count; what is left must be a plain decimal
+    // number, optionally with sign and exponent.
+    std::string digits;
+    for (char c : text.substr(0, 5))
+        if (c != ' ') digits.push_back(c);
+    size_t i = 0;
+    if (i < digits.size() && (digits[i] == '+' || digits[i] == '-')) ++i;
+    size_t mantissaDigits = 0;
+    while (i < digits.size() && std::isdigit(static_cast<unsigned char>(digits[i]))) ++i, ++mantissaDigits;
+    if (i < digits.size() && digits[i] == '.') {
+        ++i;
+        while (i < digits.size() && std::isdigit(static_cast<unsigned char>(digits[i]))) ++i, ++mantissaDigits;
+    }
+    if (mantissaDigits == 0) return false;
+    if (i < digits.size() && (digits[i] == 'E' || digits[i] == 'e' || digits[i] == 'D' || digits[i] == 'd')) {
+        digits[i] = 'E';
+        ++i;
+        if (i < digits.size() && (digits[i] == '+' || digits[i] == '-')) ++i;
+        size_t exponentDigits = 0;
+        while (i < digits.size() && std::isdigit(static_cast<unsigned char>(digits[i]))) ++i, ++exponentDigits;
+        if (exponentDigits == 0) return false;
+    }
+    if (i != digits.size()) return false;
+    *number = std::strtof(digits.c_str(), nullptr);
+    return true;
+}
+
+bool readPackageDescription() {
+    InstallState& s = installState;
+    TextReader reader;
+    if (!openTextReader(reader, s.packageFolder + "\\disks.txt")) {
+        plat::MessageBoxA(nullptr, "DISKS.TXT not found", "Error", MB_ICONERROR);
+        showErrorPage(nullptr, kPackageError);
+        return false;
+    }
+
+    std::string line;
+    // Line 1 once held the number of package media; packages are single-medium now.
+    readTextLine(reader, line, kLineLength);
+    s.diskCount = 1;
+
+    if (readTextLine(reader, line, kLineLength)) {
+        line.resize(5, ' ');
+        s.versionText = line.substr(0, 5);
+        if (s.versionText[0] == ' ') s.versionText = kDefaultVersion;
+    } else {
+        s.versionText = kDefaultVersion;
+    }
+
+    while (readTextLine(reader, line, kLineLength)) applyOption(line);
+    closeTextReader(reader);
+
+    float number = 0;
+    s.versionNumber = readVersionNumber(s.versionText, &number) ? number : 23.0f;
+    if (s.versionText[4] == '0') s.versionText[4] = ' ';
+
+    std::string upper = s.packageFolder;
+    KleGro(upper);
+    s.sourcePattern = s.packageFolder + "\\Quilno\\*.*";
+    s.sourcePatternUpper = upper + "\\QUILNO\\*.*";
+    return true;
+}

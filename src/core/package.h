@@ -1,0 +1,12 @@
+// The package description disks.txt: version, 32/64-bit variant and package options.
+#pragma once
+
+#include <string_view>
+
+// Reads packageFolder + "\disks.txt" into the installation state. False (after the message
+// and the error page) when the file cannot be opened.
+bool readPackageDescription();
+
+// The version text read as a number in a field of width 5 (blanks ignored, a decimal point
+// honoured); false when it is not a number.
+bool readVersionNumber(std::string_view text, float* number);

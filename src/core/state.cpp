@@ -1,0 +1,5 @@
+#include "core/state.h"
+
+InstallState installState;
+
+void resetInstallState() { installState = InstallState(); }

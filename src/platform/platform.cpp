@@ -1,0 +1,574 @@
+#include "platform/platform.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace plat {
+
+namespace {
+
+struct Fault {
+    std::string api;
+    std::string subjectContains;  // lower-cased
+    DWORD error;
+    int times;  // -1: every call
+    int after;  // matching calls still to let through
+    int hits;
+};
+
+std::vector<Fault>& faults() {
+    static std::vector<Fault> list;
+    return list;
+}
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string str(LPCSTR text) { return text ? std::string(text) : std::string(); }
+
+// Returns true (with the last error set) when a fault of this api matches the subject.
+bool failsHere(const char* api, const std::string& subject) {
+    DWORD error = injectedError(api, subject);
+    if (error == 0) return false;
+    ::SetLastError(error);
+    return true;
+}
+
+struct MessageBoxScript {
+    bool active = false;
+    std::vector<int> answers;
+    size_t next = 0;
+    std::vector<MessageBoxRecord> log;
+    int unexpected = 0;
+};
+
+MessageBoxScript& boxes() {
+    static MessageBoxScript script;
+    return script;
+}
+
+int defaultAnswer(UINT style) {
+    switch (style & MB_TYPEMASK) {
+        case MB_OK: return IDOK;
+        case MB_YESNO: return IDNO;
+        case MB_ABORTRETRYIGNORE: return IDABORT;
+        default: return IDCANCEL;
+    }
+}
+
+struct Launches {
+    bool recording = false;
+    std::vector<LaunchRecord> log;
+    std::map<HANDLE, size_t> processHandles;  // recorded process handle -> log index
+};
+
+Launches& launches() {
+    static Launches state;
+    return state;
+}
+
+std::vector<int>& dialogIds() {
+    static std::vector<int> ids;
+    return ids;
+}
+
+std::map<HKEY, std::string>& keyPaths() {
+    static std::map<HKEY, std::string> paths;
+    return paths;
+}
+
+std::map<HANDLE, std::string>& filePaths() {
+    static std::map<HANDLE, std::string> paths;
+    return paths;
+}
+
+const char* predefinedKeyName(HKEY key) {
+    if (key == HKEY_CLASSES_ROOT) return "HKEY_CLASSES_ROOT";
+    if (key == HKEY_CURRENT_USER) return "HKEY_CURRENT_USER";
+    if (key == HKEY_LOCAL_MACHINE) return "HKEY_LOCAL_MACHINE";
+    if (key == HKEY_USERS) return "HKEY_USERS";
+    if (key == HKEY_CURRENT_CONFIG) return "HKEY_CURRENT_CONFIG";
+    return nullptr;
+}
+
+std::string childKeyPath(HKEY parent, LPCSTR subKey) {
+    std::string path = keyPathOf(parent);
+    if (subKey && *subKey) path += std::string("\\") + subKey;
+    return path;
+}
+
+}  // namespace
+
+// ---- Fault injection -----------------------------------------------------------------
+
+void injectFault(const std::string& api, DWORD error, const std::string& subjectContains,
+                 int times, int after) {
+    faults().push_back({api, lowerAscii(subjectContains), error, times, after, 0});
+}
+
+void clearFaults() { faults().clear(); }
+
+DWORD injectedError(const char* api, const std::string& subject) {
+    if (faults().empty()) return 0;
+    std::string lowered = lowerAscii(subject);
+    for (Fault& f : faults()) {
+        if (f.api != api || f.times == 0) continue;
+        if (!f.subjectContains.empty() && lowered.find(f.subjectContains) == std::string::npos)
+            continue;
+        if (f.after > 0) {
+            --f.after;
+            continue;
+        }
+        if (f.times > 0) --f.times;
+        ++f.hits;
+        return f.error;
+    }
+    return 0;
+}
+
+int faultHits(const std::string& api) {
+    int hits = 0;
+    for (const Fault& f : faults())
+        if (f.api == api) hits += f.hits;
+    return hits;
+}
+
+// ---- Message boxes -------------------------------------------------------------------
+
+void scriptMessageBoxes(const std::vector<int>& answers) {
+    MessageBoxScript& s = boxes();
+    s.active = true;
+    s.answers = answers;
+    s.next = 0;
+    s.log.clear();
+    s.unexpected = 0;
+}
+
+void endMessageBoxScript() { boxes() = MessageBoxScript(); }
+
+bool messageBoxScriptActive() { return boxes().active; }
+
+const std::vector<MessageBoxRecord>& messageBoxLog() { return boxes().log; }
+
+int unexpectedMessageBoxes() { return boxes().unexpected; }
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+    MessageBoxScript& s = boxes();
+    if (!s.active) return ::MessageBoxA(owner, text, caption, style);
+    int answer;
+    if (s.next < s.answers.size()) {
+        answer = s.answers[s.next++];
+    } else {
+        answer = defaultAnswer(style);
+        ++s.unexpected;
+    }
+    s.log.push_back({owner, str(text), str(caption), style, answer});
+    return answer;
+}
+
+// ---- Program starts ------------------------------------------------------------------
+
+void recordLaunches(bool on) {
+    Launches& l = launches();
+    for (auto& [handle, index] : l.processHandles) ::CloseHandle(handle);
+    l = Launches();
+    l.recording = on;
+}
+
+const std::vector<LaunchRecord>& launchLog() { return launches().log; }
+
+BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES process,
+                    LPSECURITY_ATTRIBUTES thread, BOOL inherit, DWORD flags, LPVOID environment,
+                    LPCSTR currentDirectory, LPSTARTUPINFOA startup,
+                    LPPROCESS_INFORMATION info) {
+    std::string subject = application ? str(application) : str(commandLine);
+    if (failsHere("CreateProcessA", subject)) return FALSE;
+    Launches& l = launches();
+    if (!l.recording)
+        return ::CreateProcessA(application, commandLine, process, thread, inherit, flags,
+                                environment, currentDirectory, startup, info);
+    int show = (startup && (startup->dwFlags & STARTF_USESHOWWINDOW)) ? startup->wShowWindow : -1;
+    std::string line = application ? str(application) : std::string();
+    if (commandLine) line = application ? line + " " + commandLine : str(commandLine);
+    l.log.push_back({"CreateProcessA", line, str(currentDirectory), show, false});
+    // A process that has already ended: waiting on it returns at once.
+    HANDLE done = ::CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    HANDLE threadDone = ::CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    l.processHandles[done] = l.log.size() - 1;
+    if (info) {
+        info->hProcess = done;
+        info->hThread = threadDone;
+        info->dwProcessId = 0;
+        info->dwThreadId = 0;
+    }
+    return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    Launches& l = launches();
+    auto it = l.processHandles.find(handle);
+    if (it != l.processHandles.end()) l.log[it->second].waited = true;
+    return ::WaitForSingleObject(handle, milliseconds);
+}
+
+UINT WinExec(LPCSTR commandLine, UINT show) {
+    if (failsHere("WinExec", str(commandLine))) return ERROR_FILE_NOT_FOUND;
+    Launches& l = launches();
+    if (!l.recording) return ::WinExec(commandLine, show);
+    l.log.push_back({"WinExec", str(commandLine), "", static_cast<int>(show), false});
+    return 33;
+}
+
+HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters,
+                        LPCSTR directory, INT show) {
+    if (failsHere("ShellExecuteA", str(file)))
+        return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(SE_ERR_FNF));
+    Launches& l = launches();
+    if (!l.recording) return ::ShellExecuteA(owner, operation, file, parameters, directory, show);
+    std::string line = str(file);
+    if (parameters && *parameters) line += std::string(" ") + parameters;
+    l.log.push_back({"ShellExecuteA", line, str(directory), show, false});
+    return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
+}
+
+// ---- Dialogs and windows -------------------------------------------------------------
+
+int currentDialogId() { return dialogIds().empty() ? 0 : dialogIds().back(); }
+
+INT_PTR DialogBoxParamA(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc,
+                        LPARAM param) {
+    if (failsHere("DialogBoxParamA", std::to_string(templateId))) return -1;
+    dialogIds().push_back(templateId);
+    INT_PTR result = ::DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, proc, param);
+    dialogIds().pop_back();
+    return result;
+}
+
+HWND CreateDialogParamA(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc,
+                        LPARAM param) {
+    if (failsHere("CreateDialogParamA", std::to_string(templateId))) return nullptr;
+    dialogIds().push_back(templateId);
+    HWND dialog = ::CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), owner, proc, param);
+    dialogIds().pop_back();
+    return dialog;
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result) { return ::EndDialog(dialog, result); }
+BOOL DestroyWindow(HWND window) { return ::DestroyWindow(window); }
+BOOL IsWindow(HWND window) { return ::IsWindow(window); }
+HWND GetDlgItem(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
+BOOL ShowWindow(HWND window, int show) { return ::ShowWindow(window, show); }
+BOOL EnableWindow(HWND window, BOOL enable) { return ::EnableWindow(window, enable); }
+BOOL SetWindowTextA(HWND window, LPCSTR text) { return ::SetWindowTextA(window, text); }
+int GetWindowTextA(HWND window, LPSTR buffer, int size) {
+    return ::GetWindowTextA(window, buffer, size);
+}
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size) {
+    return ::GetDlgItemTextA(dialog, id, buffer, size);
+}
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {
+    return ::SetDlgItemTextA(dialog, id, text);
+}
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
+    return ::GetDlgItemInt(dialog, id, translated, isSigned);
+}
+LRESULT SendMessageA(HWND window, UINT message, WPARAM w, LPARAM l) {
+    return ::SendMessageA(window, message, w, l);
+}
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM w, LPARAM l) {
+    return ::SendDlgItemMessageA(dialog, id, message, w, l);
+}
+BOOL PostMessageA(HWND window, UINT message, WPARAM w, LPARAM l) {
+    return ::PostMessageA(window, message, w, l);
+}
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
+    return ::PeekMessageA(msg, window, first, last, remove);
+}
+BOOL TranslateMessage(const MSG* msg) { return ::TranslateMessage(msg); }
+LRESULT DispatchMessageA(const MSG* msg) { return ::DispatchMessageA(msg); }
+BOOL IsDlgButtonChecked(HWND dialog, int id) { return ::IsDlgButtonChecked(dialog, id); }
+BOOL CheckDlgButton(HWND dialog, int id, UINT check) { return ::CheckDlgButton(dialog, id, check); }
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {
+    return ::CheckRadioButton(dialog, first, last, check);
+}
+HICON LoadIconA(HINSTANCE instance, int id) {
+    return ::LoadIconA(instance, MAKEINTRESOURCEA(id));
+}
+DWORD SetClassLongA(HWND window, int index, LONG value) {
+    return ::SetClassLongA(window, index, value);
+}
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
+                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
+                  LPCSTR face) {
+    if (failsHere("CreateFontA", str(face))) return nullptr;
+    return ::CreateFontA(height, width, escapement, orientation, weight, italic, underline,
+                         strikeOut, charSet, outPrecision, clipPrecision, quality,
+                         pitchAndFamily, face);
+}
+BOOL DeleteObject(HGDIOBJ object) { return ::DeleteObject(object); }
+BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase) {
+    return ::InvalidateRgn(window, region, erase);
+}
+BOOL UpdateWindow(HWND window) { return ::UpdateWindow(window); }
+
+// ---- Modules and environment ---------------------------------------------------------
+
+HMODULE LoadLibraryA(LPCSTR name) {
+    if (failsHere("LoadLibraryA", str(name))) return nullptr;
+    return ::LoadLibraryA(name);
+}
+
+LPSTR GetCommandLineA() { return ::GetCommandLineA(); }
+
+std::vector<std::string> CommandLineToArgvA(const std::string& commandLine) {
+    std::vector<std::string> args;
+    if (commandLine.empty()) return args;
+    // The ANSI text is converted to UTF-16 and back with the same code page, so every byte
+    // the user typed comes back unchanged.
+    int wideLength = ::MultiByteToWideChar(CP_ACP, 0, commandLine.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, commandLine.c_str(), -1, wide.data(), wideLength);
+    int count = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(wide.c_str(), &count);
+    if (!argv) return args;
+    for (int i = 0; i < count; ++i) {
+        int length = ::WideCharToMultiByte(CP_ACP, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(static_cast<size_t>(length > 0 ? length : 1), '\0');
+        ::WideCharToMultiByte(CP_ACP, 0, argv[i], -1, arg.data(), length, nullptr, nullptr);
+        arg.resize(arg.size() - 1);
+        args.push_back(arg);
+    }
+    ::LocalFree(argv);
+    return args;
+}
+
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
+    return ::GetEnvironmentVariableA(name, buffer, size);
+}
+BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value) {
+    return ::SetEnvironmentVariableA(name, value);
+}
+DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR buffer, DWORD size) {
+    return ::ExpandEnvironmentStringsA(source, buffer, size);
+}
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
+    return ::GetCurrentDirectoryA(size, buffer);
+}
+BOOL SetCurrentDirectoryA(LPCSTR path) {
+    if (failsHere("SetCurrentDirectoryA", str(path))) return FALSE;
+    return ::SetCurrentDirectoryA(path);
+}
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return ::GetWindowsDirectoryA(buffer, size); }
+BOOL GetVersionExA(LPOSVERSIONINFOA info) {
+    if (failsHere("GetVersionExA", "")) return FALSE;
+    return ::GetVersionExA(info);
+}
+void GetLocalTime(LPSYSTEMTIME time) { ::GetLocalTime(time); }
+DWORD GetLastError() { return ::GetLastError(); }
+void SetLastError(DWORD error) { ::SetLastError(error); }
+
+// ---- Text case -----------------------------------------------------------------------
+
+DWORD CharUpperBuffA(LPSTR text, DWORD length) { return ::CharUpperBuffA(text, length); }
+DWORD CharLowerBuffA(LPSTR text, DWORD length) { return ::CharLowerBuffA(text, length); }
+
+// ---- Files and directories -----------------------------------------------------------
+
+DWORD GetFileAttributesA(LPCSTR path) {
+    if (failsHere("GetFileAttributesA", str(path))) return INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesA(path);
+}
+BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
+    if (failsHere("SetFileAttributesA", str(path))) return FALSE;
+    return ::SetFileAttributesA(path, attributes);
+}
+BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security) {
+    if (failsHere("CreateDirectoryA", str(path))) return FALSE;
+    return ::CreateDirectoryA(path, security);
+}
+BOOL RemoveDirectoryA(LPCSTR path) {
+    if (failsHere("RemoveDirectoryA", str(path))) return FALSE;
+    return ::RemoveDirectoryA(path);
+}
+BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
+    if (failsHere("CopyFileA", str(existing) + "\n" + str(target))) return FALSE;
+    return ::CopyFileA(existing, target, failIfExists);
+}
+BOOL DeleteFileA(LPCSTR path) {
+    if (failsHere("DeleteFileA", str(path))) return FALSE;
+    return ::DeleteFileA(path);
+}
+BOOL MoveFileA(LPCSTR existing, LPCSTR target) {
+    if (failsHere("MoveFileA", str(existing) + "\n" + str(target))) return FALSE;
+    return ::MoveFileA(existing, target);
+}
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                   DWORD disposition, DWORD flags, HANDLE templateFile) {
+    if (failsHere("CreateFileA", str(path))) return INVALID_HANDLE_VALUE;
+    HANDLE file = ::CreateFileA(path, access, share, security, disposition, flags, templateFile);
+    if (file != INVALID_HANDLE_VALUE) filePaths()[file] = str(path);
+    return file;
+}
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
+    if (!faults().empty()) {
+        auto it = filePaths().find(file);
+        if (failsHere("ReadFile", it == filePaths().end() ? "" : it->second)) {
+            if (read) *read = 0;
+            return FALSE;
+        }
+    }
+    return ::ReadFile(file, buffer, toRead, read, overlapped);
+}
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
+               LPOVERLAPPED overlapped) {
+    if (!faults().empty()) {
+        auto it = filePaths().find(file);
+        if (failsHere("WriteFile", it == filePaths().end() ? "" : it->second)) {
+            if (written) *written = 0;
+            return FALSE;
+        }
+    }
+    return ::WriteFile(file, buffer, toWrite, written, overlapped);
+}
+BOOL CloseHandle(HANDLE handle) {
+    filePaths().erase(handle);
+    return ::CloseHandle(handle);
+}
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
+    if (failsHere("FindFirstFileA", str(pattern))) return INVALID_HANDLE_VALUE;
+    return ::FindFirstFileA(pattern, data);
+}
+BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA data) {
+    if (failsHere("FindNextFileA", "")) return FALSE;
+    return ::FindNextFileA(search, data);
+}
+BOOL FindClose(HANDLE search) { return ::FindClose(search); }
+DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size) {
+    return ::GetShortPathNameA(longPath, shortPath, size);
+}
+BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localTime) {
+    return ::FileTimeToLocalFileTime(fileTime, localTime);
+}
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime) {
+    return ::FileTimeToSystemTime(fileTime, systemTime);
+}
+
+// ---- Drives --------------------------------------------------------------------------
+
+DWORD GetLogicalDriveStringsA(DWORD size, LPSTR buffer) {
+    return ::GetLogicalDriveStringsA(size, buffer);
+}
+UINT GetDriveTypeA(LPCSTR root) { return ::GetDriveTypeA(root); }
+BOOL GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
+                       LPDWORD freeClusters, LPDWORD totalClusters) {
+    if (failsHere("GetDiskFreeSpaceA", str(root))) return FALSE;
+    return ::GetDiskFreeSpaceA(root, sectorsPerCluster, bytesPerSector, freeClusters,
+                               totalClusters);
+}
+BOOL GetVolumeInformationA(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize, LPDWORD serial,
+                           LPDWORD maxComponent, LPDWORD flags, LPSTR fileSystemName,
+                           DWORD fileSystemNameSize) {
+    if (failsHere("GetVolumeInformationA", str(root))) return FALSE;
+    return ::GetVolumeInformationA(root, volumeName, volumeNameSize, serial, maxComponent, flags,
+                                   fileSystemName, fileSystemNameSize);
+}
+
+// ---- Profile files -------------------------------------------------------------------
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer,
+                               DWORD size, LPCSTR file) {
+    return ::GetPrivateProfileStringA(section, key, defaultText, buffer, size, file);
+}
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file) {
+    return ::GetPrivateProfileIntA(section, key, defaultValue, file);
+}
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+    if (failsHere("WritePrivateProfileStringA", str(file))) return FALSE;
+    return ::WritePrivateProfileStringA(section, key, value, file);
+}
+
+// ---- LZ expansion --------------------------------------------------------------------
+
+INT LZOpenFileA(LPSTR path, LPOFSTRUCT info, WORD style) {
+    if (failsHere("LZOpenFileA", str(path))) return LZERROR_BADINHANDLE;
+    return ::LZOpenFileA(path, info, style);
+}
+LONG LZCopy(INT source, INT target) {
+    if (failsHere("LZCopy", "")) return LZERROR_WRITE;
+    return ::LZCopy(source, target);
+}
+void LZClose(INT file) { ::LZClose(file); }
+
+// ---- Registry ------------------------------------------------------------------------
+
+std::string keyPathOf(HKEY key) {
+    if (const char* name = predefinedKeyName(key)) return name;
+    auto it = keyPaths().find(key);
+    return it == keyPaths().end() ? std::string() : it->second;
+}
+
+int openKeyCount() { return static_cast<int>(keyPaths().size()); }
+
+LONG RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                     REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                     LPDWORD disposition) {
+    std::string path = childKeyPath(parent, subKey);
+    if (DWORD error = injectedError("RegCreateKeyExA", path)) return static_cast<LONG>(error);
+    LONG status = ::RegCreateKeyExA(parent, subKey, reserved, keyClass, options, access, security,
+                                    result, disposition);
+    if (status == ERROR_SUCCESS && result) keyPaths()[*result] = path;
+    return status;
+}
+LONG RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
+    std::string path = childKeyPath(parent, subKey);
+    if (DWORD error = injectedError("RegOpenKeyExA", path)) return static_cast<LONG>(error);
+    LONG status = ::RegOpenKeyExA(parent, subKey, options, access, result);
+    if (status == ERROR_SUCCESS && result) keyPaths()[*result] = path;
+    return status;
+}
+LONG RegOpenKeyA(HKEY parent, LPCSTR subKey, PHKEY result) {
+    std::string path = childKeyPath(parent, subKey);
+    if (DWORD error = injectedError("RegOpenKeyA", path)) return static_cast<LONG>(error);
+    LONG status = ::RegOpenKeyA(parent, subKey, result);
+    if (status == ERROR_SUCCESS && result) keyPaths()[*result] = path;
+    return status;
+}
+LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size) {
+    if (DWORD error = injectedError("RegSetValueExA", keyPathOf(key) + ":" + str(valueName)))
+        return static_cast<LONG>(error);
+    return ::RegSetValueExA(key, valueName, reserved, type, data, size);
+}
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                      LPDWORD size) {
+    if (DWORD error = injectedError("RegQueryValueExA", keyPathOf(key) + ":" + str(valueName)))
+        return static_cast<LONG>(error);
+    return ::RegQueryValueExA(key, valueName, reserved, type, data, size);
+}
+LONG RegDeleteKeyA(HKEY parent, LPCSTR subKey) {
+    if (DWORD error = injectedError("RegDeleteKeyA", childKeyPath(parent, subKey)))
+        return static_cast<LONG>(error);
+    return ::RegDeleteKeyA(parent, subKey);
+}
+LONG RegCloseKey(HKEY key) {
+    keyPaths().erase(key);
+    return ::RegCloseKey(key);
+}
+
+// ---- Shell folder browser ------------------------------------------------------------
+
+HRESULT OleInitialize(LPVOID reserved) { return ::OleInitialize(reserved); }
+void OleUninitialize() { ::OleUninitialize(); }
+PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info) { return ::SHBrowseForFolderA(info); }
+BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path) {
+    return ::SHGetPathFromIDListA(list, path);
+}
+void CoTaskMemFree(LPVOID memory) { ::CoTaskMemFree(memory); }
+
+}  // namespace plat

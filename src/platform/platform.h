@@ -1,0 +1,195 @@
+// The Windows-facing layer. Every Windows service the installer uses is called through a
+// function of this namespace with the same name and arguments as the ANSI Windows function,
+// so that the rest of the program reads like plain Win32 and tests can:
+//   - make a chosen call fail with a chosen Windows error (disk full, access denied, ...),
+//   - answer message boxes from a script that records what was shown,
+//   - record program starts instead of starting programs,
+//   - see which dialog template is being opened.
+// Nothing here decides anything for the installer: no messages, no retries, no defaults.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+#include <lzexpand.h>
+#include <shlobj.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// ---- Fault injection -----------------------------------------------------------------
+// A wrapper asks for an injected error before it calls Windows. The subject is the path
+// (file services), "old\nnew" (copy and move), the full key path (registry) or the file
+// name (profile files); a fault matches when its api is equal and its text occurs in the
+// subject (case-insensitive; an empty text matches every subject). The fault lets the first
+// `after` matching calls through, then fails `times` calls (-1: all of them).
+void injectFault(const std::string& api, DWORD error, const std::string& subjectContains = "",
+                 int times = -1, int after = 0);
+void clearFaults();
+DWORD injectedError(const char* api, const std::string& subject);
+int faultHits(const std::string& api);  // how often an injected fault of this api fired
+
+// ---- Message boxes -------------------------------------------------------------------
+struct MessageBoxRecord {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT style;
+    int answer;
+};
+// Script mode: every MessageBoxA is recorded and answered with the next scripted answer
+// instead of being shown. A box beyond the script is answered with IDCANCEL (IDNO for
+// Yes/No boxes) and counted as unexpected.
+void scriptMessageBoxes(const std::vector<int>& answers);
+void endMessageBoxScript();
+bool messageBoxScriptActive();
+const std::vector<MessageBoxRecord>& messageBoxLog();
+int unexpectedMessageBoxes();
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+
+// ---- Program starts ------------------------------------------------------------------
+struct LaunchRecord {
+    std::string api;          // "CreateProcessA", "WinExec", "ShellExecuteA"
+    std::string commandLine;  // program and arguments as handed to Windows
+    std::string workingFolder;
+    int showState;
+    bool waited;              // the caller waited for the end of the process
+};
+void recordLaunches(bool on);
+const std::vector<LaunchRecord>& launchLog();
+
+BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES process,
+                    LPSECURITY_ATTRIBUTES thread, BOOL inherit, DWORD flags, LPVOID environment,
+                    LPCSTR currentDirectory, LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info);
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+UINT WinExec(LPCSTR commandLine, UINT show);
+HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters,
+                        LPCSTR directory, INT show);
+
+// ---- Dialogs and windows -------------------------------------------------------------
+// The id of the dialog template being created (innermost first), so a test driver can
+// tell which page has just opened. 0 when none.
+int currentDialogId();
+
+INT_PTR DialogBoxParamA(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc,
+                        LPARAM param);
+HWND CreateDialogParamA(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc,
+                        LPARAM param);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+HWND GetDlgItem(HWND dialog, int id);
+BOOL ShowWindow(HWND window, int show);
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL SetWindowTextA(HWND window, LPCSTR text);
+int GetWindowTextA(HWND window, LPSTR buffer, int size);
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size);
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
+LRESULT SendMessageA(HWND window, UINT message, WPARAM w, LPARAM l);
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM w, LPARAM l);
+BOOL PostMessageA(HWND window, UINT message, WPARAM w, LPARAM l);
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageA(const MSG* msg);
+BOOL IsDlgButtonChecked(HWND dialog, int id);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
+HICON LoadIconA(HINSTANCE instance, int id);
+DWORD SetClassLongA(HWND window, int index, LONG value);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
+                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
+                  LPCSTR face);
+BOOL DeleteObject(HGDIOBJ object);
+BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase);
+BOOL UpdateWindow(HWND window);
+
+// ---- Modules and environment ---------------------------------------------------------
+HMODULE LoadLibraryA(LPCSTR name);
+LPSTR GetCommandLineA();
+// Splits a command line by the standard Windows rules (as CommandLineToArgvW does).
+std::vector<std::string> CommandLineToArgvA(const std::string& commandLine);
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
+BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value);
+DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR buffer, DWORD size);
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+BOOL SetCurrentDirectoryA(LPCSTR path);
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+BOOL GetVersionExA(LPOSVERSIONINFOA info);
+void GetLocalTime(LPSYSTEMTIME time);
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
+// ---- Text case (ANSI code page) ------------------------------------------------------
+DWORD CharUpperBuffA(LPSTR text, DWORD length);
+DWORD CharLowerBuffA(LPSTR text, DWORD length);
+
+// ---- Files and directories -----------------------------------------------------------
+DWORD GetFileAttributesA(LPCSTR path);
+BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
+BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);
+BOOL RemoveDirectoryA(LPCSTR path);
+BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists);
+BOOL DeleteFileA(LPCSTR path);
+BOOL MoveFileA(LPCSTR existing, LPCSTR target);
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                   DWORD disposition, DWORD flags, HANDLE templateFile);
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
+               LPOVERLAPPED overlapped);
+BOOL CloseHandle(HANDLE handle);
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
+BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA data);
+BOOL FindClose(HANDLE search);
+DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
+BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localTime);
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
+
+// ---- Drives --------------------------------------------------------------------------
+DWORD GetLogicalDriveStringsA(DWORD size, LPSTR buffer);
+UINT GetDriveTypeA(LPCSTR root);
+BOOL GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
+                       LPDWORD freeClusters, LPDWORD totalClusters);
+BOOL GetVolumeInformationA(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize,
+                           LPDWORD serial, LPDWORD maxComponent, LPDWORD flags,
+                           LPSTR fileSystemName, DWORD fileSystemNameSize);
+
+// ---- Profile (INI) files -------------------------------------------------------------
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer,
+                               DWORD size, LPCSTR file);
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file);
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+
+// ---- LZ expansion --------------------------------------------------------------------
+INT LZOpenFileA(LPSTR path, LPOFSTRUCT info, WORD style);
+LONG LZCopy(INT source, INT target);
+void LZClose(INT file);
+
+// ---- Registry ------------------------------------------------------------------------
+LONG RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                     REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                     LPDWORD disposition);
+LONG RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
+LONG RegOpenKeyA(HKEY parent, LPCSTR subKey, PHKEY result);
+LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size);
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                      LPDWORD size);
+LONG RegDeleteKeyA(HKEY parent, LPCSTR subKey);
+LONG RegCloseKey(HKEY key);
+// The key path a handle was opened under ("HKEY_CURRENT_USER\Software\..."), as far as this
+// layer has seen it; used for fault subjects and by tests to check that handles are closed.
+std::string keyPathOf(HKEY key);
+int openKeyCount();
+
+// ---- Shell folder browser ------------------------------------------------------------
+HRESULT OleInitialize(LPVOID reserved);
+void OleUninitialize();
+PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info);
+BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path);
+void CoTaskMemFree(LPVOID memory);
+
+}  // namespace plat

@@ -1,0 +1,27 @@
+// Line-by-line reading of the plain text files of a package and of an installation
+// (disks.txt, licence terms, measurement-system files).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+struct TextReader {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    std::string buffer;
+    size_t position = 0;
+    bool endOfFile = false;
+    bool failed = false;
+};
+
+// Opens an existing file for reading; false when it cannot be opened.
+bool openTextReader(TextReader& reader, std::string_view path);
+
+// Reads the next line (without its line end; a CR before the LF is dropped). A line longer
+// than maxLength gives its first maxLength characters and the rest of it is skipped. A last
+// line without a line end is still a line. False at the end of the file or on a read error
+// (a line that a read error cut short is not returned).
+bool readTextLine(TextReader& reader, std::string& line, size_t maxLength);
+
+void closeTextReader(TextReader& reader);

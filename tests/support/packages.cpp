@@ -1,0 +1,23 @@
+#include "support/packages.h"
+
+#include "core/entry.h"
+#include "support/testenv.h"
+
+#include <windows.h>
+
+namespace testenv {
+
+void makePackage(const std::string& folder, const char* disks,
+                 const std::vector<std::string>& markers) {
+    makeFolder(folder + "\\Quilno");
+    if (disks) writeFile(folder + "\\disks.txt", disks);
+    for (const std::string& marker : markers) makeFolder(folder + "\\" + marker);
+}
+
+int runInstallerWith(const std::string& arguments, const std::string& program) {
+    std::string line = "\"" + program + "\"";
+    if (!arguments.empty()) line += " " + arguments;
+    return runInstaller(GetModuleHandleA(nullptr), line);
+}
+
+}  // namespace testenv

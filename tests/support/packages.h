@@ -1,0 +1,18 @@
+// Small package folders for tests: a disks.txt, the Quilno folder and marker folders.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testenv {
+
+// Creates <folder>\Quilno\ and, unless disks is nullptr, <folder>\disks.txt with that
+// content, plus the named marker folders. `folder` has no trailing backslash.
+void makePackage(const std::string& folder, const char* disks = "      00000001\r\n23.0 \r\nX64\r\n",
+                 const std::vector<std::string>& markers = {});
+
+// Runs the installer in-process with the given arguments after a program path.
+int runInstallerWith(const std::string& arguments,
+                     const std::string& program = "C:\\package\\install.exe");
+
+}  // namespace testenv

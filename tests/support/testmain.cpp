@@ -1,0 +1,42 @@
+// Runs before and after every test: start values of the installer, a message-box script in
+// force (no box may block), program starts recorded instead of made.
+#include "core/state.h"
+#include "platform/platform.h"
+#include "support/pagedriver.h"
+#include "support/testenv.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class InstallerTestListener : public ::testing::EmptyTestEventListener {
+    std::unique_ptr<testenv::PageDriver> fallback_;
+
+    void OnTestStart(const ::testing::TestInfo&) override {
+        fallback_ = std::make_unique<testenv::PageDriver>();
+        testenv::PageDriver::resetUnexpectedTotal();
+        resetInstallState();
+        installState.instance = GetModuleHandleA(nullptr);
+        plat::clearFaults();
+        plat::scriptMessageBoxes({});
+        plat::recordLaunches(true);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        EXPECT_EQ(plat::unexpectedMessageBoxes(), 0)
+            << "message boxes beyond the script:\n" << testenv::shownMessages();
+        EXPECT_EQ(testenv::PageDriver::unexpectedTotal(), 0)
+            << "pages opened that the test did not expect (closed with Cancel)";
+        fallback_.reset();
+        plat::clearFaults();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new InstallerTestListener);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Wine prefix of one test run.
+#   prefix.sh setup <run-folder>    fresh prefix from the cached template, extra drives,
+#                                   a persistent wineserver
+#   prefix.sh cleanup <run-folder>  stops the wineserver
+#   prefix.sh template              makes the cached template if it is missing
+# The template (a booted prefix with the null graphics driver, Windows 10 and the drive
+# types below) is kept in $QUILNO_WINE_CACHE, by default ~/.cache/quilno-install.
+set -euo pipefail
+
+cache="${QUILNO_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quilno-install}"
+wine_version=$(wine --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' '_')
+template="$cache/template-$wine_version"
+
+wine_env() {
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export LANG=C.UTF-8
+  unset LC_ALL LANGUAGE
+  unset DISPLAY WAYLAND_DISPLAY
+}
+
+# Drive letters the tests may use, besides C:, and their types.
+#   A: removable, D: fixed, E: CD-ROM, N: network
+drive_types=("a:=floppy" "d:=hd" "e:=cdrom" "n:=network")
+
+make_template() {
+  [ -f "$template/.complete" ] && return 0
+  wine_env
+  local work="$template.tmp.$$"
+  rm -rf "$work"; mkdir -p "$work/home"
+  export WINEPREFIX="$work/prefix" HOME="$work/home"
+  echo "prefix.sh: creating the Wine template in $template (once)"
+  wineboot -i </dev/null >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  for d in "${drive_types[@]}"; do
+    wine reg add 'HKLM\Software\Wine\Drives' /v "${d%%=*}" /d "${d#*=}" /f /reg:64 >/dev/null 2>&1
+  done
+  winecfg -v win10 >/dev/null 2>&1
+  wineserver -w </dev/null >/dev/null 2>&1
+  touch "$work/.complete"
+  rm -rf "$template"; mkdir -p "$(dirname "$template")"
+  mv "$work" "$template"
+}
+
+setup() {
+  local run=$1
+  make_template
+  wine_env
+  export WINEPREFIX="$run/prefix" HOME="$run/home"
+  [ -d "$WINEPREFIX" ] && wineserver -k </dev/null >/dev/null 2>&1 || true
+  rm -rf "$run"; mkdir -p "$run"
+  cp -a "$template/prefix" "$run/prefix"
+  cp -a "$template/home" "$run/home"
+  for d in "${drive_types[@]}"; do
+    local letter=${d%%:*}
+    mkdir -p "$run/drives/$letter"
+    ln -sfn "$run/drives/$letter" "$WINEPREFIX/dosdevices/$letter:"
+  done
+  # Wine's server and services outlive this script: they must not hold its output open, or
+  # CTest would wait for them.
+  wineserver -p </dev/null >/dev/null 2>&1
+  # Start the Wine services once, so the first test does not pay for them.
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+cleanup() {
+  local run=$1
+  wine_env
+  export WINEPREFIX="$run/prefix"
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+}
+
+case "${1:-}" in
+  setup) setup "$2" ;;
+  cleanup) cleanup "$2" ;;
+  template) make_template ;;
+  *) echo "usage: $0 setup|cleanup <run-folder> | template" >&2; exit 2 ;;
+esac
