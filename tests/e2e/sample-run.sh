@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# End-to-end: the real install.exe on a sample package made by tools/make-package.py, in the
+# test run's Wine prefix, driven by rundriver.exe. Each case checks what the user saw.
+#   sample-run.sh <run-folder> <install.exe> <rundriver.exe> <make-package.py> <case>
+set -u
+run=$1 installer=$2 driver=$3 maker=$4 case=$5
+export WINEPREFIX="$run/prefix" HOME="$run/home" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+
+pkg_unix="$WINEPREFIX/drive_c/e2e-$case"
+pkg_win="C:\\e2e-$case"
+fail() { echo "FAIL: $*"; echo "--- run output ---"; cat "$out"; exit 1; }
+
+case $case in
+  silent)      "$maker" "$pkg_unix" >/dev/null ;;
+  no-disks)    "$maker" "$pkg_unix" --no-disks >/dev/null ;;
+  no-quilno)   "$maker" "$pkg_unix" --no-quilno >/dev/null ;;
+  *) echo "unknown case $case"; exit 2 ;;
+esac
+cp "$installer" "$pkg_unix/install.exe"
+out=$(mktemp)
+LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 timeout 120 wine "$driver" --timeout=60 --confirm-dialogs \
+  "$pkg_win\\install.exe" /silent >"$out" 2>&1
+code=$?
+tr -d '\r' <"$out" >"$out.txt"; mv "$out.txt" "$out"
+
+grep -q "ended with exit code 0" "$out" || fail "install.exe did not end with exit code 0 (driver $code)"
+case $case in
+  silent)
+    grep -q "^message box" "$out" && fail "a silent run on a good package showed a message box"
+    grep -q "^dialog" "$out" && fail "a silent run on a good package showed a page" ;;
+  no-disks)
+    grep -A1 "^message box \[Error\]" "$out" | grep -q "DISKS.TXT not found" || fail "no DISKS.TXT message"
+    grep -A1 "^dialog \[QUILNO - Installation\]" "$out" | grep -q "package is possibly not complete" \
+      || fail "no error page with the package text" ;;
+  no-quilno)
+    grep -A1 "^message box \[Error\]" "$out" | grep -q "QUILNO installation folder not found" \
+      || fail "no folder-not-found message"
+    grep -q "package is possibly not complete" "$out" || fail "no error page" ;;
+esac
+cat "$out"
+echo "PASS: $case"
+rm -f "$out"
