@@ -240,11 +240,64 @@ HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parame
 
 int currentDialogId() { return dialogIds().empty() ? 0 : dialogIds().back(); }
 
+namespace {
+
+BOOL CALLBACK collectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR param) {
+    reinterpret_cast<std::vector<LANGID>*>(param)->push_back(language);
+    return TRUE;
+}
+
+const DLGTEMPLATE* dialogTemplate(HINSTANCE instance, int templateId) {
+    LANGID language = dialogLanguage(instance, templateId);
+    HRSRC found = ::FindResourceExA(instance, RT_DIALOG, MAKEINTRESOURCEA(templateId), language);
+    HGLOBAL loaded = found ? ::LoadResource(instance, found) : nullptr;
+    return loaded ? static_cast<const DLGTEMPLATE*>(::LockResource(loaded)) : nullptr;
+}
+
+}  // namespace
+
+std::vector<LANGID> dialogLanguages(HINSTANCE instance, int templateId) {
+    std::vector<LANGID> languages;
+    ::EnumResourceLanguagesA(instance, RT_DIALOG, MAKEINTRESOURCEA(templateId), collectLanguage,
+                             reinterpret_cast<LONG_PTR>(&languages));
+    return languages;
+}
+
+LANGID dialogLanguage(HINSTANCE instance, int templateId) {
+    std::vector<LANGID> available = dialogLanguages(instance, templateId);
+    if (available.empty()) return 0;
+    LANGID ui = ::GetUserDefaultUILanguage();
+    auto has = [&](LANGID l) {
+        for (LANGID a : available)
+            if (a == l) return true;
+        return false;
+    };
+    auto samePrimary = [&](LANGID want) -> LANGID {
+        for (LANGID a : available)
+            if (PRIMARYLANGID(a) == PRIMARYLANGID(want)) return a;
+        return 0;
+    };
+    // The user's own language (exact, then the language as such, then any of its regional
+    // variants), then US English, then the language-neutral template.
+    if (has(ui)) return ui;
+    if (has(MAKELANGID(PRIMARYLANGID(ui), SUBLANG_NEUTRAL)))
+        return MAKELANGID(PRIMARYLANGID(ui), SUBLANG_NEUTRAL);
+    if (PRIMARYLANGID(ui) != LANG_NEUTRAL)
+        if (LANGID l = samePrimary(ui)) return l;
+    if (has(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)))
+        return MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    if (has(MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL))) return MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+    if (LANGID l = samePrimary(MAKELANGID(LANG_ENGLISH, SUBLANG_NEUTRAL))) return l;
+    return available.front();
+}
+
 INT_PTR DialogBoxParamA(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc,
                         LPARAM param) {
     if (failsHere("DialogBoxParamA", std::to_string(templateId))) return -1;
+    const DLGTEMPLATE* dialog = dialogTemplate(instance, templateId);
+    if (!dialog) return -1;
     dialogIds().push_back(templateId);
-    INT_PTR result = ::DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, proc, param);
+    INT_PTR result = ::DialogBoxIndirectParamA(instance, dialog, owner, proc, param);
     dialogIds().pop_back();
     return result;
 }
@@ -252,10 +305,12 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, int templateId, HWND owner, DLGPROC 
 HWND CreateDialogParamA(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc,
                         LPARAM param) {
     if (failsHere("CreateDialogParamA", std::to_string(templateId))) return nullptr;
+    const DLGTEMPLATE* dialog = dialogTemplate(instance, templateId);
+    if (!dialog) return nullptr;
     dialogIds().push_back(templateId);
-    HWND dialog = ::CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), owner, proc, param);
+    HWND window = ::CreateDialogIndirectParamA(instance, dialog, owner, proc, param);
     dialogIds().pop_back();
-    return dialog;
+    return window;
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) { return ::EndDialog(dialog, result); }

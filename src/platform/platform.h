@@ -73,6 +73,13 @@ HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parame
 // tell which page has just opened. 0 when none.
 int currentDialogId();
 
+// Dialogs are created from the template of the user-interface language: the user's own
+// language (exact, as such, or a regional variant of it), else US English, else the
+// language-neutral template. (The resource loader's own choice would prefer a
+// language-neutral template over the user's language.)
+std::vector<LANGID> dialogLanguages(HINSTANCE instance, int templateId);
+LANGID dialogLanguage(HINSTANCE instance, int templateId);
+
 INT_PTR DialogBoxParamA(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc,
                         LPARAM param);
 HWND CreateDialogParamA(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc,
