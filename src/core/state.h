@@ -16,6 +16,8 @@ constexpr size_t path = 260;
 constexpr size_t windowTitle = 80;
 constexpr size_t versionText = 5;
 constexpr size_t workBuffer = 1024;
+constexpr size_t message = 512;
+constexpr size_t educationLabel = 64;
 }  // namespace limits
 
 struct InstallState {
@@ -54,6 +56,15 @@ struct InstallState {
 
     std::string windowTitle;  // caption of every page and message box
 
+    // ---- Texts of the templates (read from hidden controls) ----
+    int languageCode = 440;  // language of the installed application (440 English, 490 German)
+    std::string msgWindowsTooOld;
+    std::string msgWindowsLimited;
+    std::string msgVersionUndetected;
+    std::string msgUpdateWithoutInstallation;
+    std::string educationLabel;
+    std::string workText;  // the text of the message box about to be shown
+
     // ---- Package description (disks.txt) ----
     int diskCount = 1;
     std::string versionText = "23.0 ";  // always 5 characters
@@ -62,6 +73,9 @@ struct InstallState {
     bool x64Variant = true;
     std::string sourcePattern;       // packageFolder + "\Quilno\*.*"
     std::string sourcePatternUpper;  // upper-cased packageFolder + "\QUILNO\*.*"
+
+    // ---- Copy phase ----
+    HWND progressWindow = nullptr;  // the modeless progress page, while it exists
 };
 
 extern InstallState installState;
