@@ -76,6 +76,26 @@ struct InstallState {
 
     // ---- Copy phase ----
     HWND progressWindow = nullptr;  // the modeless progress page, while it exists
+
+    // ---- Installation mode and folder layout (destination and update-source pages,
+    //      worked out finally after the destination page) ----
+    bool updateType = false;   // the run updates an existing installation (wizard decision)
+    bool modernPaths = false;  // modern mode: program files, public and per-user folders
+    std::string targetFolder;  // destination shown to the user, no trailing backslash
+    std::string mainProgramName = "Quilno.exe";
+    std::string programFiles64Folder;  // ProgramW6432, empty when unset
+    std::string programFiles32Folder;  // ProgramFiles(x86), empty when unset
+    std::string programFilesFolder;    // the one for the variant being installed
+    std::string publicFolder;          // public base folder with trailing backslash
+    std::string userFolder;            // per-user base folder with trailing backslash
+    std::string collectFolder;         // where an earlier installation's files are collected
+    bool commonElsewhere = false;      // the common folder was placed elsewhere by the user
+    std::string commonFolderChoice;    // ... in this folder
+    bool relocatedCommon = false;      // the common folder differs from the machine folder
+    bool movedFromOtherVariant = false;  // target is a registered install of the other variant
+    std::string previousSystemFolder;    // ... whose system folder (no trailing backslash)
+    bool listedIs64 = false;             // update source: the picked entry is 64-bit
+    int installedVersion = -1;           // inspection result of the current target
 };
 
 extern InstallState installState;

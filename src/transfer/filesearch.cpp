@@ -102,7 +102,7 @@ bool showAlias() {
     static int value = 0;
     if (!looked) {
         looked = true;
-        lookupOption("OPTIONS", "SHOW_ALIAS", &value);
+        lookupOption(settings::kOptionsSection, settings::kShowAlias, &value);
     }
     return value != 0;
 }

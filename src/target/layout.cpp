@@ -1,0 +1,342 @@
+#include "target/layout.h"
+
+#include "core/messages.h"
+#include "core/state.h"
+#include "platform/platform.h"
+#include "settings/settingsfile.h"
+#include "transfer/primitives.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t kTargetFolderLimit = 256;  // the destination page's path field
+constexpr size_t kFolderLimit = static_cast<size_t>(kMaxPath);
+
+constexpr const char kProgramFiles64Fallback[] = "C:\\Program Files";
+constexpr const char kProgramFiles32Fallback[] = "C:\\Program Files (x86)";
+constexpr const char kPublicFallback[] = "C:\\Users\\Public\\";
+constexpr const char kHomeClassic[] = "Quilno";
+constexpr const char kCollectTail[] = "\\_collect\\quilno";
+constexpr const char kCollectFallback[] = "C:\\_collect\\quilno";
+
+bool isDriveText(std::string_view drive) {
+    return drive.size() >= 2 && ((drive[0] >= 'A' && drive[0] <= 'Z') ||
+                                 (drive[0] >= 'a' && drive[0] <= 'z')) &&
+           drive[1] == ':';
+}
+
+std::string withBackslash(std::string_view folder) {
+    std::string out(folder);
+    if (out.empty() || out.back() != '\\') out.push_back('\\');
+    return out;
+}
+
+std::string withoutBackslash(std::string_view folder) {
+    std::string out(folder);
+    while (!out.empty() && out.back() == '\\') out.pop_back();
+    return out;
+}
+
+std::string trimmed(std::string_view text) {
+    return std::string(text.substr(0, static_cast<size_t>(trimmedLength(text))));
+}
+
+bool sameFolder(std::string_view a, std::string_view b) {
+    return sameTextIgnoringCase(a, b, static_cast<int>(std::max(a.size(), b.size())));
+}
+
+// An environment variable naming an absolute folder that fits a 260-character field with its
+// trailing backslash; empty otherwise (unset, empty, relative or too long).
+std::string folderVariable(const char* name) {
+    char buffer[kMaxPath + 1] = {};
+    DWORD n = plat::GetEnvironmentVariableA(name, buffer, sizeof buffer);
+    if (n == 0 || n >= sizeof buffer) return std::string();
+    std::string value(buffer, n);
+    if (!isAbsoluteFolder(value) || withBackslash(value).size() > kFolderLimit)
+        return std::string();
+    return value;
+}
+
+// A folder path below a base folder, as typed or registered: one or more folder names
+// separated by single backslashes, none of them "." or "..", none ending in a blank or a
+// full stop (Windows would drop those), no character that Windows refuses in a name.
+bool isFolderName(std::string_view name) {
+    if (name.empty()) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('\\', start);
+        if (end == std::string_view::npos) end = name.size();
+        std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (part.back() == ' ' || part.back() == '.') return false;
+        for (char c : part) {
+            unsigned char u = static_cast<unsigned char>(c);
+            if (u < 32 || std::string_view("<>:\"/|?*").find(c) != std::string_view::npos)
+                return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool endsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// The layouts build on the base folders; a page normally works them out when it opens.
+void ensureBaseFolders() {
+    if (installState.publicFolder.empty()) publicBaseFolder();
+    if (installState.userFolder.empty()) userBaseFolder();
+}
+
+// Leaves no usable target behind after a refused layout.
+bool refuseLayout() {
+    InstallState& s = installState;
+    s.targetFolder.clear();
+    s.systemFolder.clear();
+    s.commonFolder.clear();
+    s.localFolder.clear();
+    s.movedFromOtherVariant = false;
+    s.previousSystemFolder.clear();
+    return false;
+}
+
+bool applyClassic(std::string_view drive, std::string_view homeName) {
+    InstallState& s = installState;
+    if (!isDriveText(drive) || !isFolderName(homeName) ||
+        homeName.find('\\') != std::string_view::npos)
+        return refuseLayout();
+    std::string target = std::string(drive.substr(0, 2)) + "\\" + std::string(homeName);
+    if (target.size() > kTargetFolderLimit) return refuseLayout();
+    s.targetFolder = target;
+    s.systemFolder = target + "\\";
+    s.commonFolder = s.systemFolder;
+    s.localFolder = s.systemFolder;
+    s.movedFromOtherVariant = false;
+    s.previousSystemFolder.clear();
+    return true;
+}
+
+// Modern folders of `name` below the given program-files folder.
+bool applyModern(const std::string& programFiles, const std::string& name) {
+    InstallState& s = installState;
+    if (!isFolderName(name)) return refuseLayout();
+    std::string target = programFiles + "\\" + name;
+    std::string common = s.publicFolder + name + "\\";
+    std::string local = s.userFolder + name + "\\";
+    if (target.size() > kTargetFolderLimit || common.size() > kFolderLimit ||
+        local.size() > kFolderLimit)
+        return refuseLayout();
+    s.targetFolder = target;
+    s.systemFolder = target + "\\";
+    s.commonFolder = common;
+    s.localFolder = local;
+    return true;
+}
+
+}  // namespace
+
+bool isAbsoluteFolder(std::string_view folder) {
+    if (isDriveText(folder)) return folder.size() == 2 || folder[2] == '\\';
+    if (folder.size() >= 5 && folder[0] == '\\' && folder[1] == '\\') {
+        size_t shareStart = folder.find('\\', 2);
+        return shareStart != std::string_view::npos && shareStart > 2 &&
+               shareStart + 1 < folder.size() && folder[shareStart + 1] != '\\';
+    }
+    return false;
+}
+
+// ---- Base folders ------------------------------------------------------------------------
+
+void resolveProgramFilesFolder() {
+    InstallState& s = installState;
+    if (!s.programFilesFolder.empty()) return;
+    // A trailing backslash would double the one put between the folder and the name.
+    s.programFiles32Folder = withoutBackslash(folderVariable("ProgramFiles(x86)"));
+    s.programFiles64Folder = withoutBackslash(folderVariable("ProgramW6432"));
+    s.programFilesFolder = programFilesFolderOf(s.x64Variant);
+}
+
+std::string programFilesFolderOf(bool x64) {
+    const InstallState& s = installState;
+    const std::string& value = x64 ? s.programFiles64Folder : s.programFiles32Folder;
+    if (!value.empty()) return value;
+    return x64 ? kProgramFiles64Fallback : kProgramFiles32Fallback;
+}
+
+void publicBaseFolder() {
+    InstallState& s = installState;
+    std::string value = folderVariable("PUBLIC");
+    if (value.empty()) {
+        s.publicFolder = kPublicFallback;
+        infoBox("Could not determine public folder!!!", MB_ICONERROR);
+    } else {
+        s.publicFolder = withBackslash(value);
+    }
+    s.commonFolder = s.publicFolder;
+}
+
+void userBaseFolder() {
+    InstallState& s = installState;
+    std::string value = folderVariable("APPDATA");
+    if (value.empty()) {
+        if (s.publicFolder.empty()) publicBaseFolder();
+        s.userFolder = s.publicFolder;
+        infoBox("Could not determine user folder!!!", MB_ICONERROR);
+    } else {
+        s.userFolder = withBackslash(value);
+    }
+    s.localFolder = s.userFolder;
+}
+
+// ---- Layouts -----------------------------------------------------------------------------
+
+bool classicLayout(std::string_view drive) {
+    return applyClassic(drive, installState.homeName);
+}
+
+bool modernLayout(std::string_view typed) {
+    InstallState& s = installState;
+    resolveProgramFilesFolder();
+    ensureBaseFolders();
+    std::string name = trimmed(typed);
+    bool moved = endsWith(name, kSuffix32) || endsWith(name, kSuffix64);
+    if (moved) name.resize(name.size() - 6);
+    if (!applyModern(s.programFilesFolder, name)) return false;
+    s.movedFromOtherVariant = moved;
+    s.previousSystemFolder.clear();
+    if (moved) {
+        std::string previous = programFilesFolderOf(!s.x64Variant) + "\\" + name;
+        if (previous.size() > kTargetFolderLimit) return refuseLayout();
+        s.previousSystemFolder = previous;
+    }
+    return true;
+}
+
+bool listedLayout(std::string_view label) {
+    InstallState& s = installState;
+    if (isClassicSourceLabel(label)) {
+        s.homeName = kHomeClassic;
+        return applyClassic(driveOfClassicSourceLabel(label), s.homeName);
+    }
+    resolveProgramFilesFolder();
+    ensureBaseFolders();
+    s.listedIs64 = modernSourceLabelIs64(label);
+    return applyModern(programFilesFolderOf(s.listedIs64), nameOfModernSourceLabel(label));
+}
+
+bool finishLayout() {
+    InstallState& s = installState;
+    s.relocatedCommon = false;
+
+    if (!s.modernPaths) {
+        if (!isAbsoluteFolder(s.systemFolder) || s.systemFolder.size() > kFolderLimit)
+            return false;
+        s.machineFolder = s.commonFolder = s.localFolder = s.systemFolder;
+        createPath(s.systemFolder);
+        return true;
+    }
+
+    resolveProgramFilesFolder();
+    ensureBaseFolders();
+    // The home name is the target's path below the program-files folder.
+    const std::string prefix = s.programFilesFolder + "\\";
+    if (s.targetFolder.size() <= prefix.size() ||
+        !sameTextIgnoringCase(s.targetFolder, prefix, static_cast<int>(prefix.size())))
+        return false;
+    std::string home = s.targetFolder.substr(prefix.size());
+    if (!isFolderName(home)) return false;
+    std::string common = s.publicFolder + home + "\\";
+    std::string local = s.userFolder + home + "\\";
+    if (s.targetFolder.size() > kTargetFolderLimit || common.size() > kFolderLimit ||
+        local.size() > kFolderLimit)
+        return false;
+
+    createPathBelow(s.targetFolder, 1);
+    s.homeName = home;
+    s.systemFolder = s.targetFolder + "\\";
+    s.commonFolder = common;
+    createPathBelow(s.commonFolder, 2);
+    s.machineFolder = s.commonFolder;
+
+    if (s.updateType) {
+        std::string storage;
+        if (settings::readStorageFolder(s.machineFolder, storage)) {
+            s.commonFolder = storage;
+            s.relocatedCommon = !sameFolder(s.machineFolder, s.commonFolder);
+        }
+    } else if (s.commonElsewhere) {
+        std::string choice = withBackslash(s.commonFolderChoice);
+        if (isAbsoluteFolder(s.commonFolderChoice) && choice.size() <= kFolderLimit) {
+            s.relocatedCommon = true;
+            s.commonFolder = choice;
+        }
+    }
+
+    s.localFolder = local;
+    createPathBelow(s.localFolder, 2);
+    return true;
+}
+
+void resolveCollectFolder() {
+    InstallState& s = installState;
+    std::string base = withoutBackslash(s.tempFolder);
+    std::string folder = base + kCollectTail;
+    // The collection folder is emptied and removed as a whole later, so it must never be
+    // anything but this folder below an absolute temporary folder.
+    if (base.empty() || !isAbsoluteFolder(s.tempFolder) || folder.size() + 1 > kFolderLimit)
+        folder = kCollectFallback;
+    s.collectFolder = folder;
+}
+
+// ---- List labels -------------------------------------------------------------------------
+
+std::string classicDriveLabel(std::string_view drive) {
+    std::string label = "  [ " + std::string(drive.substr(0, 2)) + " ] ";
+    KleGro(label);
+    return label;
+}
+
+std::string driveOfClassicDriveLabel(std::string_view label) {
+    return label.size() >= 6 ? std::string(label.substr(4, 2)) : std::string();
+}
+
+std::string registeredModernLabel(std::string_view homeName, bool entryIs64) {
+    std::string label(homeName);
+    if (entryIs64 != installState.x64Variant) label += entryIs64 ? kSuffix64 : kSuffix32;
+    return label;
+}
+
+std::vector<std::string> suggestedFolderNames(std::string_view versionText) {
+    if (versionText.size() >= 4 && versionText[2] == '.') {
+        std::string two(versionText.substr(0, 2)), four(versionText.substr(0, 4));
+        return {"Quilno", "Quilno " + two, "Quilno " + four, "Quilno\\" + two, "Quilno\\" + four};
+    }
+    return {"Quilno", "Quilno 23", "Quilno 23.0", "Quilno\\23", "Quilno\\23.0"};
+}
+
+std::string classicSourceLabel(std::string_view drive, std::string_view homeName) {
+    // The folder is upper-cased, the tag is not: the pages recognise the tag "<cla".
+    std::string folder = std::string(drive.substr(0, 2)) + "\\" + std::string(homeName);
+    KleGro(folder);
+    return "<classic> " + folder;
+}
+
+bool isClassicSourceLabel(std::string_view label) { return label.substr(0, 4) == "<cla"; }
+
+std::string driveOfClassicSourceLabel(std::string_view label) {
+    return label.size() >= 12 ? std::string(label.substr(10, 2)) : std::string();
+}
+
+std::string modernSourceLabel(std::string_view homeName, bool is64) {
+    return std::string(is64 ? "<program 64b> " : "<program 32b> ") + std::string(homeName);
+}
+
+bool modernSourceLabelIs64(std::string_view label) {
+    return label.size() >= 12 && label.substr(9, 3) == "64b";
+}
+
+std::string nameOfModernSourceLabel(std::string_view label) {
+    return label.size() > 14 ? trimmed(label.substr(14)) : std::string();
+}
