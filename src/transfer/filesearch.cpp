@@ -115,35 +115,39 @@ std::string nameOf(const WIN32_FIND_DATAA& data) {
     return longName;
 }
 
-// FTNFNS on a given search slot.
-int listFiltered(Search& s, int op, std::string& name, DWORD filter, EntryInfo* info) {
-    int status;
+// Moves to the next entry; on failure closes the search and gives the status of the end.
+// Only FTNFNS tells an invalid handle apart.
+int findNext(Search& s, bool tellInvalidHandle) {
+    if (plat::FindNextFileA(s.handle, &s.data)) return kFound;
+    DWORD error = plat::GetLastError();
+    closeSearch(s);
+    if (error == ERROR_NO_MORE_FILES) return kNoMoreEntries;
+    return tellInvalidHandle && error == ERROR_INVALID_HANDLE ? kInvalidHandle : kSearchFailed;
+}
+
+// One step of a listing: first, next or close. kFound when the search stands on an entry.
+int searchStep(Search& s, int op, std::string_view path, bool tellInvalidHandle) {
     switch (op) {
         case kFindFirst:
-            status = findFirst(s, name);
-            if (status != kFound) return status;
-            s.filter = filter;
-            break;
+            return findFirst(s, path);
         case kFindNext:
-            if (!plat::FindNextFileA(s.handle, &s.data)) {
-                DWORD error = plat::GetLastError();
-                closeSearch(s);
-                if (error == ERROR_NO_MORE_FILES) return kNoMoreEntries;
-                return error == ERROR_INVALID_HANDLE ? kInvalidHandle : kSearchFailed;
-            }
-            break;
+            return findNext(s, tellInvalidHandle);
         case kFindClose:
             closeSearch(s);
             return kFound;
         default:
             return kSearchFailed;
     }
+}
+
+// FTNFNS on a given search slot.
+int listFiltered(Search& s, int op, std::string& name, DWORD filter, EntryInfo* info) {
+    int status = searchStep(s, op, name, true);
+    if (status != kFound || op == kFindClose) return status;
+    if (op == kFindFirst) s.filter = filter;
     while (s.filter != 0 && (s.data.dwFileAttributes & s.filter) == 0) {
-        if (!plat::FindNextFileA(s.handle, &s.data)) {
-            DWORD error = plat::GetLastError();
-            closeSearch(s);
-            return error == ERROR_NO_MORE_FILES ? kNoMoreEntries : kSearchFailed;
-        }
+        status = findNext(s, false);
+        if (status != kFound) return status;
     }
     name = nameOf(s.data);
     if (info) {
@@ -183,25 +187,8 @@ UINT driveReady(std::string_view path) {
 
 int ftnfns4(int op, std::string_view path, ListedEntry* entry) {
     Search& s = listing4;
-    switch (op) {
-        case kFindFirst: {
-            int status = findFirst(s, path);
-            if (status != kFound) return status;
-            break;
-        }
-        case kFindNext:
-            if (!plat::FindNextFileA(s.handle, &s.data)) {
-                DWORD error = plat::GetLastError();
-                closeSearch(s);
-                return error == ERROR_NO_MORE_FILES ? kNoMoreEntries : kSearchFailed;
-            }
-            break;
-        case kFindClose:
-            closeSearch(s);
-            return kFound;
-        default:
-            return kSearchFailed;
-    }
+    int status = searchStep(s, op, path, false);
+    if (status != kFound || op == kFindClose) return status;
     if (entry) {
         entry->attributes = s.data.dwFileAttributes;
         entry->size = s.data.nFileSizeLow;
