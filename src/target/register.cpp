@@ -196,27 +196,25 @@ bool listInstallation(int position, std::string& homeName, bool& modern, bool& x
             blankEntry(file, number);
             continue;
         }
+        // A modern installation moved out of the program-files folders is not offered, and
+        // it takes no position either: every entry is judged before it is counted, so that
+        // each position names a different entry.
+        std::string section = numberText(number);
+        bool isModern = readValue(file, section, "PATHMODE", kModeSize) == "MODERN";
+        if (isModern && !beginsWith(folder, programFiles32) && !beginsWith(folder, programFiles64))
+            continue;
         if (--countdown > 0) continue;
 
-        std::string section = numberText(number);
         homeName = readValue(file, section, "NAMHOM");
-        bool found = !homeName.empty();
-        modern = readValue(file, section, "PATHMODE", kModeSize) == "MODERN";
-        if (!modern) return found;
-
-        // The 32-bit program folder is the one whose name has "(x86)" in it; only the part of
-        // the folder above the home name is looked at.
-        long above = static_cast<long>(folder.size()) - static_cast<long>(homeName.size());
-        x64 = above <= 0 || folder.substr(0, static_cast<size_t>(above)).find("86") ==
-                                std::string::npos;
-        if (beginsWith(folder, programFiles32) || beginsWith(folder, programFiles64))
-            return found;
-
-        // A modern installation moved out of the program-files folders is not offered.
-        ++countdown;
-        homeName.clear();
-        modern = false;
-        x64 = false;
+        modern = isModern;
+        if (modern) {
+            // The 32-bit program folder is the one with "(x86)" in its name; only the part of
+            // the folder above the home name is looked at.
+            long above = static_cast<long>(folder.size()) - static_cast<long>(homeName.size());
+            x64 = above <= 0 || folder.substr(0, static_cast<size_t>(above)).find("86") ==
+                                    std::string::npos;
+        }
+        return !homeName.empty();
     }
     return false;
 }
