@@ -64,49 +64,67 @@ std::string_view trimBlanks(std::string_view text) {
 }
 
 // The index values of one operation. Asking the profile functions for each of the 9999
-// numbers costs a file open and, under Wine, a re-parse of the whole file whenever it was
-// written in the last two seconds; so the index section is read once to learn which numbers
-// have a non-empty value at all. The values themselves are still read one by one through
-// GetPrivateProfileStringA, so quoting, blanks and duplicate keys are treated exactly as the
-// profile functions treat them. Nothing outlives the operation.
+// numbers costs a file open and close per number (and, under Wine, a parse of the whole
+// file while its last write is less than two seconds old), so the index section is read
+// once. A plain value is taken from that reading as the profile functions would give it
+// (blanks around it dropped, at most 260 characters); a value in quotes or one that long is
+// asked for on its own through GetPrivateProfileStringA, so it is treated exactly as the
+// profile functions treat it. Nothing outlives the operation: every operation sees the
+// file as it is at that moment.
 class IndexReader {
 public:
-    explicit IndexReader(const std::string& file) : file_(file), present_(kMaxEntries + 1, false) {
+    explicit IndexReader(const std::string& file)
+        : file_(file), kind_(kMaxEntries + 1, kFree), values_(kMaxEntries + 1) {
         for (DWORD size = 64 * 1024; size <= 16u * 1024 * 1024; size *= 4) {
             std::vector<char> buffer(size, '\0');
             DWORD n = plat::GetPrivateProfileSectionA(kIndex, buffer.data(), size, file.c_str());
             if (n + 2 >= size) continue;  // cut short: try a larger buffer
-            markPresent(buffer.data(), n);
+            take(buffer.data(), n);
             return;
         }
         // A section too large to read whole: ask for every number.
-        present_.assign(kMaxEntries + 1, true);
+        kind_.assign(kMaxEntries + 1, kAsk);
     }
 
     // The index value of the number ("" for a free number).
     std::string value(int number) const {
-        if (!present_[static_cast<size_t>(number)]) return std::string();
+        size_t n = static_cast<size_t>(number);
+        if (kind_[n] == kKnown) return values_[n];
+        if (kind_[n] == kFree) return std::string();
         return readValue(file_, kIndex, numberText(number).c_str());
     }
 
 private:
-    void markPresent(const char* text, DWORD length) {
+    enum Kind : char { kFree, kKnown, kAsk };
+
+    void take(const char* text, DWORD length) {
+        std::vector<bool> seen(kMaxEntries + 1, false);
         for (DWORD at = 0; at < length;) {
             std::string_view entry(text + at);
             at += static_cast<DWORD>(entry.size()) + 1;
             size_t equals = entry.find('=');
             if (equals == std::string_view::npos) continue;
             std::string_view key = trimBlanks(entry.substr(0, equals));
+            if (!isDigits4(key)) continue;
+            size_t number = static_cast<size_t>((key[0] - '0') * 1000 + (key[1] - '0') * 100 +
+                                                (key[2] - '0') * 10 + (key[3] - '0'));
+            // Of a key written twice, the profile functions give the first.
+            if (number == 0 || seen[number]) continue;
+            seen[number] = true;
             std::string_view value = trimBlanks(entry.substr(equals + 1));
-            if (!isDigits4(key) || value.empty()) continue;
-            int number = (key[0] - '0') * 1000 + (key[1] - '0') * 100 + (key[2] - '0') * 10 +
-                         (key[3] - '0');
-            if (number >= 1) present_[static_cast<size_t>(number)] = true;
+            if (value.empty()) continue;
+            if (value.front() == '"' || value.front() == '\'' || value.size() >= kValueSize - 1) {
+                kind_[number] = kAsk;
+            } else {
+                kind_[number] = kKnown;
+                values_[number] = std::string(value);
+            }
         }
     }
 
     std::string file_;
-    std::vector<bool> present_;
+    std::vector<Kind> kind_;
+    std::vector<std::string> values_;
 };
 
 void blankEntry(const std::string& file, int number) {
@@ -198,14 +216,20 @@ bool listInstallation(int position, std::string& homeName, bool& modern, bool& x
         }
         // A modern installation moved out of the program-files folders is not offered, and
         // it takes no position either: every entry is judged before it is counted, so that
-        // each position names a different entry.
+        // each position names a different entry. Inside those folders any entry counts, so
+        // the mode is read only where it decides.
         std::string section = numberText(number);
-        bool isModern = readValue(file, section, "PATHMODE", kModeSize) == "MODERN";
-        if (isModern && !beginsWith(folder, programFiles32) && !beginsWith(folder, programFiles64))
-            continue;
+        bool inProgramFiles =
+            beginsWith(folder, programFiles32) || beginsWith(folder, programFiles64);
+        bool isModern = false;
+        if (!inProgramFiles) {
+            isModern = readValue(file, section, "PATHMODE", kModeSize) == "MODERN";
+            if (isModern) continue;
+        }
         if (--countdown > 0) continue;
 
         homeName = readValue(file, section, "NAMHOM");
+        if (inProgramFiles) isModern = readValue(file, section, "PATHMODE", kModeSize) == "MODERN";
         modern = isModern;
         if (modern) {
             // The 32-bit program folder is the one with "(x86)" in its name; only the part of

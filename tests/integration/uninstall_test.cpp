@@ -19,7 +19,8 @@ std::string lower(std::string text) {
     return text;
 }
 
-constexpr const char* kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr const char* kUninstallRoot = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const std::string kUninstall = std::string(kUninstallRoot) + "\\";
 
 // A value as stored, read through the wide function, which hands the stored characters over
 // unchanged. Texts are handed to Windows with a byte count that leaves out the terminating
@@ -73,6 +74,13 @@ protected:
         testenv::setEnv("PUBLIC", publicFolder.c_str());
         testenv::setEnv("ProgramData", (root + "ProgramData").c_str());
         register_ = publicFolder + "\\quilnoinstall.ini";
+        // The per-user uninstall key, as on a machine that has per-user entries: the removal
+        // of a stale per-user entry then answers 0 whether or not the entry was there (without
+        // that key it answers with the error of opening it).
+        HKEY userUninstall = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kUninstallRoot, 0, nullptr, 0, KEY_READ,
+                                  nullptr, &userUninstall, nullptr), 0);
+        RegCloseKey(userUninstall);
         installState.tempFolder = root + "Temp";
         testenv::makeFolder(installState.tempFolder);
         ASSERT_TRUE(openInstallLog());
@@ -90,7 +98,7 @@ protected:
         char entry[8];
         std::snprintf(entry, sizeof entry, "%04d", number);
         testenv::writeFile(register_, std::string("[INSTALLATIONS]\r\n") + entry + "=" + folder + "\r\n");
-        key_ = std::string(kUninstall) + "Quilno" + entry;
+        key_ = kUninstall + "Quilno" + entry;
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, key_.c_str());
         RegDeleteTreeA(HKEY_CURRENT_USER, key_.c_str());
     }
@@ -158,7 +166,7 @@ TEST_F(UninstallEntry, IsWrittenPerMachineUnderTheRegisterNumber) {
 
     EXPECT_EQ(entry(HKEY_LOCAL_MACHINE),
               expectedEntry("Quilno 23.0", "23.0", "C:\\Program Files\\Quilno"));
-    EXPECT_EQ(key_, std::string(kUninstall) + "Quilno0001");
+    EXPECT_EQ(key_, kUninstall + "Quilno0001");
     EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, key_));
     EXPECT_FALSE(installState.perUserInstall);
     EXPECT_EQ(logText(), "");
