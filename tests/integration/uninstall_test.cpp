@@ -188,16 +188,18 @@ TEST_F(UninstallEntry, AMachineKeyRefusedWithAccessDeniedGoesPerUser) {
     std::string folder = testenv::scratch() + "Program Files\\Quilno\\23.0\\";
     std::string location = folder.substr(0, folder.size() - 1);
     registerAs(703, lower(folder));
-    std::string machineKey = "HKEY_LOCAL_MACHINE\\" + key_;
-    plat::injectFault("RegCreateKeyExA", ERROR_ACCESS_DENIED, machineKey);
-    plat::injectFault("RegOpenKeyExA", ERROR_ACCESS_DENIED, machineKey);
+    // As for a user without administrator rights: the machine's uninstall key exists but
+    // can be opened for reading only.
+    std::string machineRoot = std::string("HKEY_LOCAL_MACHINE\\") + kUninstallRoot;
+    plat::injectFault("RegCreateKeyExA", ERROR_ACCESS_DENIED, machineRoot);
+    plat::injectFault("RegOpenKeyExA", ERROR_ACCESS_DENIED, machineRoot);
 
     EXPECT_EQ(write(folder, 2350), 0);
 
     EXPECT_TRUE(installState.perUserInstall);
     EXPECT_EQ(entry(HKEY_CURRENT_USER), expectedEntry("Quilno 23.5", "23.5", location));
     EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, key_));
-    EXPECT_EQ(logText(), "SetRegKeyValue: RegOpenKeyEx failed res=        5; key=" + machineKey +
+    EXPECT_EQ(logText(), "SetRegKeyValue: RegOpenKeyEx failed res=        5; key=" + machineRoot +
                              "\r\n");
 }
 

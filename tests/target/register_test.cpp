@@ -368,6 +368,32 @@ TEST_F(RegisterTest, AnotherProgramsChangesAreSeenAtOnce) {
     EXPECT_EQ(findInstallation(a, static_cast<int>(a.size()) - 1), -1);
 }
 
+TEST_F(RegisterTest, IndexValuesAreTakenAsTheProfileFunctionsGiveThem) {
+    std::string a = root_ + "A\\", b = root_ + "B\\", c = root_ + "C\\", d = root_ + "D\\",
+                e = root_ + "E\\";
+    testenv::writeFile(file_, "[INSTALLATIONS]\r\n"
+                              "0001=\"" + a + "\"\r\n"
+                              "  0002 =   " + b + "   \r\n"
+                              "0003=\r\n"
+                              "0003=" + c + "\r\n"
+                              "0004='" + d + "'\r\n"
+                              "0005=\"" + e + "\r\n");
+    auto find = [](const std::string& folder) {
+        return findInstallation(folder, static_cast<int>(folder.size()) - 1);
+    };
+    EXPECT_EQ(find(a), 1);
+    EXPECT_EQ(find(b), 2);
+    EXPECT_EQ(find(c), -1);  // the first of the two keys counts, and it is empty
+    EXPECT_EQ(find(d), 4);
+    EXPECT_EQ(find(e), -1);  // an unmatched quote stays part of the value
+    EXPECT_EQ(find("\"" + e), 5);
+
+    installState.systemFolder = c;
+    recordInstallation(false, false, false);
+    EXPECT_EQ(value("INSTALLATIONS", "0003"), c);
+    EXPECT_EQ(find(c), 3);
+}
+
 // ---- Damaged and unreadable registers ----
 
 TEST_F(RegisterTest, ADamagedRegisterNeitherCrashesNorSpoilsOtherEntries) {
