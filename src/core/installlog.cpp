@@ -23,7 +23,8 @@ HANDLE& logFile() {
 std::string firstLogName() {
     const std::string& temp = installState.tempFolder;
     if (temp.empty()) return kFallbackLog;
-    std::string name = temp + kLogName;
+    // A TMP that ends in a backslash already has its separator.
+    std::string name = temp.back() == '\\' ? temp + (kLogName + 1) : temp + kLogName;
     if (name.size() > limits::logFileName) return kFallbackLog;
     return name;
 }

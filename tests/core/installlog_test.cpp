@@ -125,6 +125,7 @@ TEST(InstallLog, NameFallsBackToDriveCWithoutAUsableTmp) {
     } cases[] = {
         {"", "c:\\qlnoinst.log"},
         {fits, fits + "\\qlnoinst.log"},
+        {fits + "\\", fits + "\\qlnoinst.log"},
         {tooLong, "c:\\qlnoinst.log"},
     };
     for (const Case& c : cases) {
