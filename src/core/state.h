@@ -14,6 +14,7 @@ constexpr size_t packageFolder = 256;
 constexpr size_t targetArgument = 256;
 constexpr size_t path = 260;
 constexpr size_t windowTitle = 80;
+constexpr size_t logFileName = 80;
 constexpr size_t versionText = 5;
 constexpr size_t workBuffer = 1024;
 constexpr size_t message = 512;
@@ -47,12 +48,18 @@ struct InstallState {
 
     std::string tempFolder;  // value of TMP, empty when unset
 
+    // ---- Install log: open from the destination page to the end of the run ----
+    std::string logFileName;      // full name of the log file (at most 80 characters)
+    bool errorsLogged = false;    // an error was written to the log
+    bool errorsSetAside = false;  // errors of attempts that are made good later
+
     // ---- Names and folders (final values come from the folder layout) ----
     std::string homeName = "QUILNO";
     std::string systemFolder = "\\quilno\\";
     std::string commonFolder = "\\quilno\\";
     std::string machineFolder = "\\quilno\\";
     std::string localFolder = "\\quilno\\";
+    std::string mainProgramName = "Quilno.exe";  // file name of the main program
 
     std::string windowTitle;  // caption of every page and message box
 
@@ -82,7 +89,6 @@ struct InstallState {
     bool updateType = false;   // the run updates an existing installation (wizard decision)
     bool modernPaths = false;  // modern mode: program files, public and per-user folders
     std::string targetFolder;  // destination shown to the user, no trailing backslash
-    std::string mainProgramName = "Quilno.exe";
     std::string programFiles64Folder;  // ProgramW6432, empty when unset
     std::string programFiles32Folder;  // ProgramFiles(x86), empty when unset
     std::string programFilesFolder;    // the one for the variant being installed

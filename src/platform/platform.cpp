@@ -547,6 +547,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     if (failsHere("WritePrivateProfileStringA", str(file))) return FALSE;
     return ::WritePrivateProfileStringA(section, key, value, file);
 }
+DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR file) {
+    return ::GetPrivateProfileSectionA(section, buffer, size, file);
+}
 
 // ---- LZ expansion --------------------------------------------------------------------
 

@@ -1,0 +1,38 @@
+// The install log: a plain-text file of the problems met while installing (files that could
+// not be copied, registry writes that failed, shortcuts that could not be made). It is kept
+// and offered to the user only when errors were logged, and deleted after a clean run.
+//
+// Lines are written whole, in the ANSI code page, each ending in CR LF. Writing while no log
+// is open does nothing, so any part of the installer may write at any time.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+// Creates the log as tempFolder + "\qlnoinst.log" (or "c:\qlnoinst.log" without TMP), or,
+// when that file cannot be opened, as "qlnoin01.log" ... "qlnoin99.log" in the same place.
+// After 100 failed attempts it tells the user (owner: the page being left) and returns false.
+// A log that is still open is closed (and kept) first.
+bool openInstallLog(HWND owner = nullptr);
+
+// Closes the log and keeps or deletes its file. Does nothing when no log is open.
+void closeInstallLog(bool keep);
+
+bool installLogOpen();
+
+// The end of the log after the finishing steps: with errorsLogged the log is kept and, unless
+// noShowLog, shown in Notepad; with only errorsSetAside it is kept quietly; otherwise it is
+// deleted.
+void finishInstallLog();
+
+// One line: a fixed text; a text directly followed by a path; a text, a value and a result
+// code right-aligned in codeWidth columns.
+void writeLogLine(std::string_view text);
+void writeLogLine(std::string_view text, std::string_view path);
+void writeLogLine(std::string_view text, std::string_view value, long code, int codeWidth);
+
+// A number right-aligned in `width` columns. A number that needs more columns is written in
+// full rather than cut or starred, so that no error code is lost.
+std::string rightAligned(long number, int width);

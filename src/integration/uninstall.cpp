@@ -1,0 +1,69 @@
+#include "integration/uninstall.h"
+
+#include "core/state.h"
+#include "integration/registry.h"
+#include "target/register.h"
+#include "transfer/primitives.h"
+
+namespace {
+
+constexpr const char* kMachineRoot =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quilno";
+constexpr const char* kUserRoot =
+    "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quilno";
+
+// A text value is stored without its terminating NUL in the byte count.
+LONG setText(const std::string& key, const char* name, const std::string& text) {
+    return SetRegKeyValue(key, name, text.c_str(), static_cast<DWORD>(text.size()), REG_SZ,
+                          static_cast<int>(key.size()));
+}
+
+LONG setNumber(const std::string& key, const char* name, DWORD value) {
+    return SetRegKeyValue(key, name, value, sizeof value, REG_DWORD,
+                          static_cast<int>(key.size()));
+}
+
+}  // namespace
+
+std::string uninstallVersionText(int versionNumber) {
+    std::string digits = fourDigits(static_cast<int16_t>(versionNumber));
+    if (versionNumber > 20) return digits.substr(0, 2) + "." + digits.substr(2, 1);
+    return digits.substr(0, 2) + "." + digits.substr(2, 2);
+}
+
+LONG WriteUninstallEntry(std::string_view systemFolder, int length, int versionNumber) {
+    size_t n = length > 0 ? static_cast<size_t>(length) : 0;
+    std::string folder(systemFolder.substr(0, n < systemFolder.size() ? n : systemFolder.size()));
+    // The folder ends in a backslash; without one it is taken as it is.
+    std::string location = folder;
+    if (!location.empty() && location.back() == '\\') location.pop_back();
+    else folder += '\\';
+
+    int number = findInstallation(location, static_cast<int>(location.size()));
+    if (number < 1) return -1;
+    std::string digits = fourDigits(static_cast<int16_t>(number));
+
+    std::string version = uninstallVersionText(versionNumber);
+    std::string displayName = "Quilno " + version;
+    if (installState.educationVersion) displayName += " Training";
+
+    for (;;) {
+        bool perUser = installState.perUserInstall;
+        std::string key = std::string(perUser ? kUserRoot : kMachineRoot) + digits;
+        LONG result = setText(key, "DisplayName", displayName);
+        if (result == ERROR_ACCESS_DENIED && !perUser) {
+            installState.perUserInstall = true;
+            continue;
+        }
+        setText(key, "DisplayVersion", version + "  |  " + location);
+        setText(key, "DisplayIcon", folder + "Quilno.exe");
+        setText(key, "InstallLocation", location);
+        setText(key, "UninstallString", folder + "Hilfen\\Uninstall.exe /fix");
+        setNumber(key, "NoModify", 1);
+        setNumber(key, "NoRepair", 1);
+        result = setText(key, "Publisher", "Quilno Software");
+        if (perUser) return result;
+        std::string stale = std::string(kUserRoot) + digits;
+        return RemoveRegKey(stale, static_cast<int>(stale.size()));
+    }
+}

@@ -1,0 +1,21 @@
+// The entry of an installation in the Windows list of installed programs. Each installation
+// has its own entry, named after its number in the installations register ("Quilno0003"), so
+// that several installations can be listed side by side.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+// The version as shown in the list, from the version number in hundredths: 2300 -> "23.0",
+// 2350 -> "23.5", 20 -> "00.20".
+std::string uninstallVersionText(int versionNumber);
+
+// Writes the entry for the system folder (its first `length` characters, ending in a
+// backslash) under the per-machine key, or under the per-user key when perUserInstall is set
+// or the per-machine key is refused with access denied (perUserInstall is then set for the
+// rest of the run). A per-machine entry removes a per-user entry of the same number left by
+// an earlier run. Returns the result of the last registry operation; -1 when the folder is
+// not in the register, in which case the registry is not touched.
+LONG WriteUninstallEntry(std::string_view systemFolder, int length, int versionNumber);

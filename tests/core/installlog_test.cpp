@@ -1,0 +1,198 @@
+// The install log on real files: its name in TMP and the fallbacks, locked names, whole
+// lines with CR LF in the ANSI code page, and what becomes of the file at the end.
+#include "core/installlog.h"
+#include "core/state.h"
+#include "platform/platform.h"
+#include "support/testenv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A folder of the test without its trailing backslash, as TMP holds it.
+std::string tempFolder() {
+    std::string folder = testenv::scratch() + "Temp";
+    testenv::makeFolder(folder);
+    return folder;
+}
+
+// Holds a file open with no sharing, as another program that has it open would.
+struct Lock {
+    HANDLE handle;
+    explicit Lock(const std::string& path)
+        : handle(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        EXPECT_NE(handle, INVALID_HANDLE_VALUE) << path;
+    }
+    ~Lock() { CloseHandle(handle); }
+};
+
+}  // namespace
+
+TEST(InstallLog, WritesWholeLinesWithCrLfInTheTmpFolder) {
+    installState.tempFolder = tempFolder();
+    ASSERT_TRUE(openInstallLog());
+    EXPECT_EQ(installState.logFileName, installState.tempFolder + "\\qlnoinst.log");
+
+    writeLogLine("Installation cancelled by user.");
+    writeLogLine("Expand-Fehler Datei:", "C:\\Quilno\\B\xFC" "cher\\a.dat");
+    writeLogLine("Fehler beim Kopieren: ", "C:\\Quilno\\x.dat", 32, 6);
+    writeLogLine("Zu viele Dateien f\xFCrs Kopieren: ", "", 300000, 6);
+    writeLogLine(std::string("cut at the NUL\0garbage", 22));
+    closeInstallLog(true);
+
+    EXPECT_EQ(testenv::readFile(installState.logFileName),
+              "Installation cancelled by user.\r\n"
+              "Expand-Fehler Datei:C:\\Quilno\\B\xFC" "cher\\a.dat\r\n"
+              "Fehler beim Kopieren: C:\\Quilno\\x.dat    32\r\n"
+              "Zu viele Dateien f\xFCrs Kopieren: 300000\r\n"
+              "cut at the NUL\r\n");
+}
+
+TEST(InstallLog, AnEarlierLogIsWrittenFromItsBeginning) {
+    installState.tempFolder = tempFolder();
+    std::string name = installState.tempFolder + "\\qlnoinst.log";
+    testenv::writeFile(name, "a long line left from an earlier run\r\nand another\r\n");
+    ASSERT_TRUE(openInstallLog());
+    writeLogLine("new");
+    // Leaving the destination page again creates the log once more, under the same name.
+    ASSERT_TRUE(openInstallLog());
+    EXPECT_EQ(installState.logFileName, name);
+    writeLogLine("newer");
+    closeInstallLog(true);
+    EXPECT_EQ(testenv::readFile(name), "newer\r\n");
+}
+
+TEST(InstallLog, LockedNamesGiveNumberedLogsInTheSameFolder) {
+    installState.tempFolder = tempFolder();
+    std::string folder = installState.tempFolder + "\\";
+    {
+        Lock first(folder + "qlnoinst.log");
+        ASSERT_TRUE(openInstallLog());
+        EXPECT_EQ(installState.logFileName, folder + "qlnoin01.log");
+        writeLogLine("to the first free name");
+        closeInstallLog(true);
+        EXPECT_EQ(testenv::readFile(folder + "qlnoin01.log"), "to the first free name\r\n");
+
+        Lock second(folder + "qlnoin01.log");
+        ASSERT_TRUE(openInstallLog());
+        EXPECT_EQ(installState.logFileName, folder + "qlnoin02.log");
+        closeInstallLog(false);
+    }
+    EXPECT_FALSE(testenv::exists(folder + "qlnoin02.log"));
+    EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
+}
+
+TEST(InstallLog, TheHundredthNameIsTheLastTried) {
+    installState.tempFolder = tempFolder();
+    // qlnoinst.log and qlnoin01..98.log cannot be opened: qlnoin99.log still can.
+    plat::injectFault("CreateFileA", ERROR_SHARING_VIOLATION, "\\qlnoin", 99);
+    ASSERT_TRUE(openInstallLog());
+    EXPECT_EQ(installState.logFileName, installState.tempFolder + "\\qlnoin99.log");
+    closeInstallLog(false);
+    EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
+}
+
+TEST(InstallLog, NoNameAfterAHundredAttemptsIsReported) {
+    // TMP names a folder that is not there: no name can be created.
+    installState.tempFolder = testenv::scratch() + "missing";
+    plat::scriptMessageBoxes({IDOK});
+    EXPECT_FALSE(openInstallLog());
+    EXPECT_FALSE(installLogOpen());
+    ASSERT_EQ(plat::messageBoxLog().size(), 1u);
+    EXPECT_EQ(plat::messageBoxLog()[0].text, "Error: Could not create log file!");
+    EXPECT_EQ(plat::messageBoxLog()[0].caption, "QUILNO - Install");
+    EXPECT_EQ(plat::messageBoxLog()[0].style, static_cast<UINT>(MB_ICONERROR));
+    // Writing and closing without a log do no harm.
+    writeLogLine("nowhere");
+    closeInstallLog(false);
+    finishInstallLog();
+    EXPECT_TRUE(plat::launchLog().empty());
+}
+
+// The name without TMP, and with a TMP too long for the 80 characters of the name. Only
+// this test uses c:\qlnoinst.log, so that tests running side by side do not meet there.
+TEST(InstallLog, NameFallsBackToDriveCWithoutAUsableTmp) {
+    std::string base = testenv::scratch();
+    // Folders of exactly 67 and 68 characters.
+    std::string fits = base + std::string(67 - base.size(), 'f');
+    std::string tooLong = base + std::string(68 - base.size(), 'g');
+    testenv::makeFolder(fits);
+    testenv::makeFolder(tooLong);
+
+    struct Case {
+        std::string tmp, expected;
+    } cases[] = {
+        {"", "c:\\qlnoinst.log"},
+        {fits, fits + "\\qlnoinst.log"},
+        {fits + "\\", fits + "\\qlnoinst.log"},
+        {tooLong, "c:\\qlnoinst.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tmp);
+        installState.tempFolder = c.tmp;
+        ASSERT_TRUE(openInstallLog());
+        EXPECT_EQ(installState.logFileName, c.expected);
+        EXPECT_LE(installState.logFileName.size(), 80u);
+        writeLogLine("x");
+        closeInstallLog(false);
+        EXPECT_FALSE(testenv::exists(c.expected));
+    }
+    EXPECT_TRUE(testenv::readFile(fits + "\\qlnoinst.log").empty());
+}
+
+namespace {
+
+struct EndCase {
+    bool errorsLogged, errorsSetAside, noShowLog;
+    bool kept, shown;
+};
+
+class LogEnd : public ::testing::TestWithParam<EndCase> {};
+
+// clang-format off
+const EndCase kEndCases[] = {
+    // logged  aside  noshow   kept   shown
+    {false,    false, false,   false, false},
+    {true,     false, false,   true,  true},
+    {true,     true,  false,   true,  true},
+    {true,     false, true,    true,  false},
+    {false,    true,  false,   true,  false},
+    {false,    true,  true,    true,  false},
+};
+// clang-format on
+
+}  // namespace
+
+TEST_P(LogEnd, KeepsShowsOrDeletesTheLog) {
+    const EndCase& c = GetParam();
+    plat::recordLaunches(true);
+    installState.tempFolder = tempFolder();
+    ASSERT_TRUE(openInstallLog());
+    writeLogLine("a line");
+    installState.errorsLogged = c.errorsLogged;
+    installState.errorsSetAside = c.errorsSetAside;
+    installState.noShowLog = c.noShowLog;
+
+    finishInstallLog();
+
+    EXPECT_FALSE(installLogOpen());
+    EXPECT_EQ(testenv::exists(installState.logFileName), c.kept);
+    if (c.shown) {
+        ASSERT_EQ(plat::launchLog().size(), 1u);
+        EXPECT_EQ(plat::launchLog()[0].api, "WinExec");
+        EXPECT_EQ(plat::launchLog()[0].commandLine, "notepad.exe " + installState.logFileName);
+        EXPECT_EQ(plat::launchLog()[0].showState, 10);
+    } else {
+        EXPECT_TRUE(plat::launchLog().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, LogEnd, ::testing::ValuesIn(kEndCases));
+
+TEST(LogNumbers, AreRightAlignedAndNeverCut) {
+    EXPECT_EQ(rightAligned(5, 9), "        5");
+    EXPECT_EQ(rightAligned(-2, 6), "    -2");
+    EXPECT_EQ(rightAligned(1234567890, 9), "1234567890");
+    EXPECT_EQ(rightAligned(7, 0), "7");
+}
