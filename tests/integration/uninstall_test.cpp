@@ -5,12 +5,17 @@
 #include "core/state.h"
 #include "integration/uninstall.h"
 #include "platform/platform.h"
+#include "support/regread.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <vector>
+
+using testenv::keyExists;
+using testenv::readValue;
+using testenv::RegValue;
 
 namespace {
 
@@ -21,47 +26,6 @@ std::string lower(std::string text) {
 
 constexpr const char* kUninstallRoot = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const std::string kUninstall = std::string(kUninstallRoot) + "\\";
-
-// A value as stored, read through the wide function, which hands the stored characters over
-// unchanged. Texts are handed to Windows with a byte count that leaves out the terminating
-// NUL; Windows stores the NUL that follows the text all the same, so a whole text is stored
-// as its characters and one NUL.
-struct RegValue {
-    DWORD type = REG_NONE;
-    bool present = false;
-    std::string text;
-    size_t stored = 0;  // characters stored for text, bytes otherwise
-    DWORD number = 0;
-};
-
-RegValue readValue(HKEY root, const std::string& key, const char* name) {
-    RegValue value;
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return value;
-    std::wstring wideName(name, name + std::char_traits<char>::length(name));
-    std::vector<BYTE> data(4096);
-    DWORD size = static_cast<DWORD>(data.size());
-    value.present = RegQueryValueExW(handle, wideName.c_str(), nullptr, &value.type, data.data(),
-                                     &size) == ERROR_SUCCESS;
-    RegCloseKey(handle);
-    if (!value.present) return value;
-    if (value.type == REG_DWORD && size == 4) {
-        value.number = *reinterpret_cast<const DWORD*>(data.data());
-        value.stored = 4;
-    } else {
-        const wchar_t* wide = reinterpret_cast<const wchar_t*>(data.data());
-        value.stored = size / sizeof(wchar_t);
-        for (size_t i = 0; i < value.stored && wide[i]; ++i) value.text.push_back(static_cast<char>(wide[i]));
-    }
-    return value;
-}
-
-bool keyExists(HKEY root, const std::string& key) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
-    RegCloseKey(handle);
-    return true;
-}
 
 // Every test registers its installation under a number of its own: the registry of the test
 // prefix is shared by the tests that run side by side.
