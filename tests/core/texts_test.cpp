@@ -2,6 +2,8 @@
 // disk prompt and the progress page's texts after the page is gone.
 #include "core/texts.h"
 
+#include "core/messages.h"
+
 #include "core/state.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
@@ -170,4 +172,24 @@ TEST(ProgressTexts, StayReadableAfterThePageIsGone) {
     EXPECT_EQ(progressText(IDC_MSG_RELOCATE),
               "Via QUILNO.INI some paths are pointing to other drives (#:). Copy all update "
               "files into these drives?");
+}
+
+TEST(MessageBoxes, CaptionsStylesAndOwners) {
+    plat::scriptMessageBoxes({IDOK, IDOK, IDYES});
+    HWND owner = reinterpret_cast<HWND>(0x42);
+    infoBox("Could not determine public folder!!!", MB_ICONERROR);
+    infoBoxLength(std::string("Disk full\0garbage", 17), 9);
+    messageBoxOwned(owner, "Delete the folder?", "QUILNO - Update", MB_YESNO | MB_ICONQUESTION);
+
+    const auto& shown = plat::messageBoxLog();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].caption, "Infobox");
+    EXPECT_EQ(shown[0].style, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(shown[0].owner, nullptr);
+    EXPECT_EQ(shown[1].text, "Disk full");  // only the used length is shown
+    EXPECT_EQ(shown[1].caption, "Infobox");
+    EXPECT_EQ(shown[1].style, static_cast<UINT>(MB_OK));
+    EXPECT_EQ(shown[2].owner, owner);
+    EXPECT_EQ(shown[2].caption, "QUILNO - Update");
+    EXPECT_EQ(shown[2].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
 }
