@@ -89,15 +89,15 @@ void prepare(HWND page, int dialog) {
             const char* rtf =
                 g_language == "de"
                     ? "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs18"
-                      "{\\b Lizenzbedingungen f\\'fcr QUILNO CAD}\\par\\par"
+                      "{\\b Lizenzbedingungen f\\'fcr QUILNO CAD}\\par\\par "
                       "1. Gegenstand. Diese Bedingungen gelten f\\'fcr die Nutzung der Software "
-                      "QUILNO CAD und ihrer Daten.\\par"
+                      "QUILNO CAD und ihrer Daten.\\par "
                       "2. Nutzungsrecht. Sie d\\'fcrfen die Software auf den Arbeitspl\\'e4tzen "
                       "nutzen, f\\'fcr die Sie eine Lizenz erworben haben.\\par}"
                     : "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs18"
-                      "{\\b License terms of QUILNO CAD}\\par\\par"
+                      "{\\b License terms of QUILNO CAD}\\par\\par "
                       "1. Scope. These terms apply to the use of the QUILNO CAD software and "
-                      "its data.\\par"
+                      "its data.\\par "
                       "2. Right of use. You may use the software on the workstations for which "
                       "you have acquired a licence.\\par}";
             SetDlgItemTextA(page, IDC_LICENSE_TEXT, rtf);
