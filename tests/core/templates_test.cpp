@@ -2,6 +2,7 @@
 // controls each has in every language, and which template the user-interface language gets.
 #include "platform/platform.h"
 #include "resources/resource.h"
+#include "support/pagedriver.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ std::set<int> controlsOf(int id, LANGID language) {
     if (!window) return ids;
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         int control = GetDlgCtrlID(child);
-        if (control != 0xFFFF) ids.insert(control);
+        if (control != IDC_STATIC_LABEL && control != 0xFFFF) ids.insert(control);
     }
     DestroyWindow(window);
     return ids;
@@ -75,6 +76,8 @@ class Templates : public ::testing::TestWithParam<DialogCase> {};
 
 TEST_P(Templates, ExistInTheirLanguagesWithTheirControls) {
     LoadLibraryA("RICHED20.DLL");  // the licence page's text control
+    testenv::PageDriver driver;
+    driver.on(0, [](HWND) {});  // the templates are created here, past the installer's pages
     const DialogCase& c = GetParam();
     std::vector<LANGID> found = plat::dialogLanguages(GetModuleHandleA(nullptr), c.id);
     EXPECT_EQ(std::set<LANGID>(found.begin(), found.end()), c.languages) << "dialog " << c.id;
