@@ -99,10 +99,7 @@ TEST(InstallLog, NoNameAfterAHundredAttemptsIsReported) {
     plat::scriptMessageBoxes({IDOK});
     EXPECT_FALSE(openInstallLog());
     EXPECT_FALSE(installLogOpen());
-    ASSERT_EQ(plat::messageBoxLog().size(), 1u);
-    EXPECT_EQ(plat::messageBoxLog()[0].text, "Error: Could not create log file!");
-    EXPECT_EQ(plat::messageBoxLog()[0].caption, "QUILNO - Install");
-    EXPECT_EQ(plat::messageBoxLog()[0].style, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_TRUE(testenv::shownOnly("Error: Could not create log file!", "QUILNO - Install", MB_ICONERROR));
     // Writing and closing without a log do no harm.
     writeLogLine("nowhere");
     closeInstallLog(false);

@@ -107,10 +107,7 @@ TEST(DisksTxt, MissingFileShowsMessageAndPackageErrorPage) {
 
     testenv::runInstallerWith("\"" + package + "\"");
 
-    ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
-    EXPECT_EQ(plat::messageBoxLog()[0].text, "DISKS.TXT not found");
-    EXPECT_EQ(plat::messageBoxLog()[0].caption, "Error");
-    EXPECT_EQ(plat::messageBoxLog()[0].style, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_TRUE(testenv::shownOnly("DISKS.TXT not found", "Error", MB_ICONERROR));
     ASSERT_EQ(driver.opened().size(), 1u);
     EXPECT_EQ(driver.opened()[0].id, IDD_ERROR);
     EXPECT_TRUE(cancelHidden);

@@ -149,10 +149,7 @@ TEST(PackageFolder, MissingQuilnoFolderShowsMessageAndPackageErrorPage) {
 
     testenv::runInstallerWith("\"" + package + "\"");
 
-    ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
-    EXPECT_EQ(plat::messageBoxLog()[0].text, "QUILNO installation folder not found");
-    EXPECT_EQ(plat::messageBoxLog()[0].caption, "Error");
-    EXPECT_EQ(plat::messageBoxLog()[0].style, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_TRUE(testenv::shownOnly("QUILNO installation folder not found", "Error", MB_ICONERROR));
     ASSERT_EQ(driver.opened().size(), 1u);
     EXPECT_EQ(driver.opened()[0].id, IDD_ERROR);
     EXPECT_TRUE(packageTextShown);
@@ -360,9 +357,6 @@ TEST(CommonControls, MissingLibraryIsReportedAndRunGoesOn) {
 
     testenv::runInstallerWith("\"" + package + "\"");
 
-    ASSERT_EQ(plat::messageBoxLog().size(), 1u);
-    EXPECT_EQ(plat::messageBoxLog()[0].text, "COMCTL32.DLL not loaded!");
-    EXPECT_EQ(plat::messageBoxLog()[0].caption, "QUILNO - Install");
-    EXPECT_EQ(plat::messageBoxLog()[0].style, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_TRUE(testenv::shownOnly("COMCTL32.DLL not loaded!", "QUILNO - Install", MB_ICONEXCLAMATION));
     EXPECT_EQ(installState.versionText, "24.1 ");
 }

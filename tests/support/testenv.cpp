@@ -101,6 +101,17 @@ std::string shownMessages() {
     return out.str();
 }
 
+::testing::AssertionResult shownOnly(const std::string& text, const std::string& caption,
+                                     UINT style) {
+    const auto& shown = plat::messageBoxLog();
+    if (shown.size() == 1 && shown[0].text == text && shown[0].caption == caption &&
+        shown[0].style == style && shown[0].owner == nullptr)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "expected only [" << caption << "] " << text << " (style 0x" << std::hex << style
+           << std::dec << "), shown:\n" << shownMessages();
+}
+
 std::string ansi(const std::string& utf8) {
     int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
     std::wstring wide(static_cast<size_t>(n), L'\0');

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -26,6 +28,10 @@ void setEnv(const char* name, const char* value);
 
 // The messages shown so far, as "caption|text" lines, for readable failure output.
 std::string shownMessages();
+
+// Exactly one message box was shown, without owner, with this text, caption and style.
+::testing::AssertionResult shownOnly(const std::string& text, const std::string& caption,
+                                     UINT style);
 
 // Converts UTF-8 to the ANSI code page of the process, to compare with texts read through
 // the ANSI functions.
