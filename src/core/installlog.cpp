@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/state.h"
 #include "platform/platform.h"
+#include "transfer/primitives.h"
 
 #include <cstdio>
 
@@ -27,12 +28,6 @@ std::string firstLogName() {
     std::string name = temp.back() == '\\' ? temp + (kLogName + 1) : temp + kLogName;
     if (name.size() > limits::logFileName) return kFallbackLog;
     return name;
-}
-
-// A text handed over from a fixed-size buffer ends at its first NUL.
-std::string_view beforeNul(std::string_view text) {
-    size_t at = text.find('\0');
-    return at == std::string_view::npos ? text : text.substr(0, at);
 }
 
 void writeWhole(const std::string& line) {

@@ -3,6 +3,7 @@
 #include "core/installlog.h"
 #include "core/state.h"
 #include "integration/registry.h"
+#include "transfer/primitives.h"
 
 #include <cstring>
 #include <string>
@@ -47,8 +48,8 @@ char openWithLetter(const std::string& listKey, bool explorerWritten) {
 
 int associate_extension(std::string_view extension, std::string_view programPath,
                         int pathFieldSize) {
-    std::string path(programPath.substr(0, pathFieldSize > 0 ? static_cast<size_t>(pathFieldSize) : 0));
-    path = path.substr(0, path.find('\0'));
+    std::string path(beforeNul(
+        programPath.substr(0, pathFieldSize > 0 ? static_cast<size_t>(pathFieldSize) : 0)));
     size_t slash = path.rfind('\\');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (path.empty() || name.empty()) return -1;

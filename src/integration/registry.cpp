@@ -3,6 +3,7 @@
 #include "core/installlog.h"
 #include "core/state.h"
 #include "platform/platform.h"
+#include "transfer/primitives.h"
 
 #include <cstring>
 #include <string>
@@ -21,9 +22,7 @@ constexpr const char* kDesktopFallback = "c:\\windows\\desktop";
 std::string usedText(std::string_view text, int length) {
     size_t n = length > 0 ? static_cast<size_t>(length) : 0;
     if (n > text.size()) n = text.size();
-    std::string_view used = text.substr(0, n);
-    size_t nul = used.find('\0');
-    return std::string(nul == std::string_view::npos ? used : used.substr(0, nul));
+    return std::string(beforeNul(text.substr(0, n)));
 }
 
 bool isPredefined(HKEY key) {

@@ -15,12 +15,6 @@ bool isDriveLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::string withBackslash(std::string_view folder) {
-    std::string out(folder);
-    if (out.empty() || out.back() != '\\') out.push_back('\\');
-    return out;
-}
-
 // Folder texts end in a backslash; one that does not still names the file inside it.
 std::string fileIn(std::string_view folder, const char* name) {
     std::string path(folder);
@@ -36,7 +30,7 @@ std::string userFileIn(std::string_view folder) { return fileIn(folder, kUserFil
 
 bool writeSetting(const std::string& file, const char* section, const char* key,
                   std::string_view value) {
-    std::string text(value.substr(0, static_cast<size_t>(trimmedLength(value))));
+    std::string text = trimmedText(value);
     return (plat::WritePrivateProfileStringA(section, key, text.c_str(), file.c_str()) & 1) != 0;
 }
 

@@ -26,20 +26,10 @@ bool isDriveText(std::string_view drive) {
            drive[1] == ':';
 }
 
-std::string withBackslash(std::string_view folder) {
-    std::string out(folder);
-    if (out.empty() || out.back() != '\\') out.push_back('\\');
-    return out;
-}
-
 std::string withoutBackslash(std::string_view folder) {
     std::string out(folder);
     while (!out.empty() && out.back() == '\\') out.pop_back();
     return out;
-}
-
-std::string trimmed(std::string_view text) {
-    return std::string(text.substr(0, static_cast<size_t>(trimmedLength(text))));
 }
 
 bool sameFolder(std::string_view a, std::string_view b) {
@@ -200,7 +190,7 @@ bool modernLayout(std::string_view typed) {
     InstallState& s = installState;
     resolveProgramFilesFolder();
     ensureBaseFolders();
-    std::string name = trimmed(typed);
+    std::string name = trimmedText(typed);
     bool moved = endsWith(name, kSuffix32) || endsWith(name, kSuffix64);
     if (moved) name.resize(name.size() - 6);
     if (!applyModern(s.programFilesFolder, name)) return false;
@@ -338,5 +328,5 @@ bool modernSourceLabelIs64(std::string_view label) {
 }
 
 std::string nameOfModernSourceLabel(std::string_view label) {
-    return label.size() > 14 ? trimmed(label.substr(14)) : std::string();
+    return label.size() > 14 ? trimmedText(label.substr(14)) : std::string();
 }

@@ -45,11 +45,6 @@ void writeValue(const std::string& file, const std::string& section, const char*
 
 std::string numberText(int number) { return fourDigits(static_cast<int16_t>(number)); }
 
-// A state text as written to the register: without trailing blanks.
-std::string used(const std::string& text) {
-    return text.substr(0, static_cast<size_t>(trimmedLength(text)));
-}
-
 bool isDigits4(std::string_view key) {
     if (key.size() != 4) return false;
     for (char c : key)
@@ -265,7 +260,7 @@ void blankInstallation(int number) {
 void recordInstallation(bool modernPaths, bool x64Variant, bool educationVersion) {
     const InstallState& s = installState;
     std::string file = registerFilePath();
-    std::string systemFolder = used(s.systemFolder);
+    std::string systemFolder = trimmedText(s.systemFolder);
     // Without a folder the entry would be free again at once and its keys orphaned.
     if (systemFolder.empty()) return;
 
@@ -293,11 +288,11 @@ void recordInstallation(bool modernPaths, bool x64Variant, bool educationVersion
     if (!reused) writeValue(file, kIndex, section.c_str(), systemFolder);
     std::string now = timeText();
     writeValue(file, section, "NAMSYS", systemFolder);
-    writeValue(file, section, "NAMCOM", used(s.commonFolder));
-    writeValue(file, section, "NAMMCH", used(s.machineFolder));
-    writeValue(file, section, "NAMLOC", used(s.localFolder));
-    writeValue(file, section, "NAMHOM", used(s.homeName));
-    writeValue(file, section, "NAMEXEGR", used(s.mainProgramName));
+    writeValue(file, section, "NAMCOM", trimmedText(s.commonFolder));
+    writeValue(file, section, "NAMMCH", trimmedText(s.machineFolder));
+    writeValue(file, section, "NAMLOC", trimmedText(s.localFolder));
+    writeValue(file, section, "NAMHOM", trimmedText(s.homeName));
+    writeValue(file, section, "NAMEXEGR", trimmedText(s.mainProgramName));
     writeValue(file, section, "PATHMODE", modernPaths ? "MODERN" : "CLASSIC");
     writeValue(file, section, "TIME", now);
     if (!reused) {

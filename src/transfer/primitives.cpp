@@ -44,6 +44,20 @@ int lengthBeforeNul(std::string_view text) {
     return static_cast<int>(at == std::string_view::npos ? text.size() : at);
 }
 
+std::string trimmedText(std::string_view text) {
+    return std::string(text.substr(0, static_cast<size_t>(trimmedLength(text))));
+}
+
+std::string_view beforeNul(std::string_view text) {
+    return text.substr(0, static_cast<size_t>(lengthBeforeNul(text)));
+}
+
+std::string withBackslash(std::string_view folder) {
+    std::string out(folder);
+    if (out.empty() || out.back() != '\\') out.push_back('\\');
+    return out;
+}
+
 void GroKleGro(std::string& text, bool toLower, size_t length) {
     size_t n = length < text.size() ? length : text.size();
     if (n == 0) return;

@@ -25,6 +25,13 @@ int trimmedLength(std::string_view text);
 // Characters before the first NUL (the whole length when there is none).
 int lengthBeforeNul(std::string_view text);
 
+// The text without its trailing blanks and NULs, as it is written to a file or the registry.
+std::string trimmedText(std::string_view text);
+// The text up to its first NUL, as a text read back from Windows ends.
+std::string_view beforeNul(std::string_view text);
+// A folder text with its trailing backslash (one is added when missing).
+std::string withBackslash(std::string_view folder);
+
 // Case conversion in place with the ANSI code page's mapping (umlauts included), on the
 // first `length` characters (all of them by default).
 void KleGro(std::string& text, size_t length = std::string::npos);
