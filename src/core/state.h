@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace limits {
 constexpr size_t packageFolder = 256;
@@ -20,6 +21,32 @@ constexpr size_t workBuffer = 1024;
 constexpr size_t message = 512;
 constexpr size_t educationLabel = 64;
 }  // namespace limits
+
+// The six groups of shared data that the classic network dialog (130) can put on another
+// drive, in the dialog's order.
+enum NetworkGroup {
+    kGroupMeasurementSystems = 0,
+    kGroupShapes,
+    kGroupBasicBlocks,
+    kGroupTexts,
+    kGroupPlotter,
+    kGroupSymbols,
+    kNetworkGroupCount
+};
+
+struct GroupPlacement {
+    bool onOtherDrive = false;  // the group is placed on `drive`
+    std::string drive;          // two characters, such as "N:"
+    bool noCopy = false;        // "Do not copy files. They already exist."
+};
+
+// A shortcut for a companion program that the copy engine met while copying.
+struct ShortcutRequest {
+    std::string programPath;  // the installed program (at most 260 characters)
+    std::string linkName;     // file name of the link (at most 64 characters)
+    bool desktop = false;     // a link on the desktop
+    bool startMenu = false;   // a link in the start-menu folder
+};
 
 struct InstallState {
     HINSTANCE instance = nullptr;
@@ -81,8 +108,50 @@ struct InstallState {
     std::string sourcePattern;       // packageFolder + "\Quilno\*.*"
     std::string sourcePatternUpper;  // upper-cased packageFolder + "\QUILNO\*.*"
 
+    // ---- Windows version (classified when the welcome page is left) ----
+    int osMajor = 0;
+    int osMinor = 0;
+    bool osFactsRead = false;   // the registry facts below have been read (once per run)
+    int osCurrentVersion = 0;   // "CurrentVersion" times 10 (6.3 gives 63)
+    int osProductClass = 0;     // 0, 81, 100 or 110 from "ProductName"
+    int osBuild = 0;            // "CurrentBuildNumber"
+
+    // ---- Wizard decisions ----
+    bool classicInstallationFound = false;     // \quilno\ on a fixed or network drive
+    bool registeredInstallationFound = false;  // the register lists a modern installation
+    bool collectFromExisting = false;          // "New / Complete with data transfer"
+    bool typePageFirstVisit = true;            // the type page preselects "Update" once
+    bool severalMeasurementSystems = false;    // classic update with two or more systems
+    HFONT welcomeFont = nullptr;               // headline font of the welcome page
+    bool listedIsModern = false;               // update source: the picked entry is modern
+    int packageVersionCode = 0;                // versionNumber times 100, rounded
+    bool registerAssociations = false;         // neither add-on package nor update
+
+    // ---- Network placement (dialogs 130 and 140) ----
+    GroupPlacement groups[kNetworkGroupCount];
+    bool commonNoCopy = false;  // the common files already exist in commonFolderChoice
+
     // ---- Copy phase ----
     HWND progressWindow = nullptr;  // the modeless progress page, while it exists
+    int currentDisk = 1;            // medium being copied, from 1
+    int copyResult = 0;             // result of the copy phase's last step
+    // One copy-engine run: the answer to the relocation question (1 yes, -1 no, 0 not asked)
+    // and the folder that receives the shared data (commonFolder, or machineFolder after No).
+    int relocationAnswer = 0;
+    std::string dataRoot;
+    std::vector<ShortcutRequest> shortcutRequests;  // collected while copying
+
+    // ---- Finishing actions ----
+    bool configProgramPresent = false;  // the system folder holds Hilfen\QuilnoConfig.exe
+    std::string settingsFile;           // the quilno.ini being written
+    bool sameVersionUpdate = false;     // update of an installation of the package's version
+    std::string languageValue;          // value written to LANGUAGE
+    std::string wordpadPath;            // WordPad for WPADRUN
+
+    // ---- Shortcuts ----
+    std::string startMenuFolder;  // programs folder + "\Quilno", no trailing backslash
+    std::string desktopFolder;    // no trailing backslash
+    bool linkMissing = false;     // an all-users link is missing after the pass
 
     // ---- Installation mode and folder layout (destination and update-source pages,
     //      worked out finally after the destination page) ----

@@ -209,6 +209,23 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
     return TRUE;
 }
 
+DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds) {
+    if (launches().processHandles.count(process)) return 0;
+    return ::WaitForInputIdle(process, milliseconds);
+}
+
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
+    Launches& l = launches();
+    auto it = l.processHandles.find(process);
+    if (it != l.processHandles.end()) {
+        // A recorded start has ended at once with exit code 0.
+        l.log[it->second].waited = true;
+        if (exitCode) *exitCode = 0;
+        return TRUE;
+    }
+    return ::GetExitCodeProcess(process, exitCode);
+}
+
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     Launches& l = launches();
     auto it = l.processHandles.find(handle);
@@ -371,12 +388,58 @@ BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase) {
     return ::InvalidateRgn(window, region, erase);
 }
 BOOL UpdateWindow(HWND window) { return ::UpdateWindow(window); }
+BOOL SetForegroundWindow(HWND window) { return ::SetForegroundWindow(window); }
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param) {
+    if (failsHere("CreateWindowExA", str(className))) return nullptr;
+    return ::CreateWindowExA(exStyle, className, windowName, style, x, y, width, height, parent,
+                             menu, instance, param);
+}
+BOOL GetWindowRect(HWND window, LPRECT rect) { return ::GetWindowRect(window, rect); }
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+    return ::MapWindowPoints(from, to, points, count);
+}
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+    return ::MoveWindow(window, x, y, width, height, repaint);
+}
+LONG GetWindowLongA(HWND window, int index) { return ::GetWindowLongA(window, index); }
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls) {
+    return ::InitCommonControlsEx(controls);
+}
 
 // ---- Modules and environment ---------------------------------------------------------
 
 HMODULE LoadLibraryA(LPCSTR name) {
     if (failsHere("LoadLibraryA", str(name))) return nullptr;
     return ::LoadLibraryA(name);
+}
+
+BOOL FreeLibrary(HMODULE module) { return ::FreeLibrary(module); }
+
+namespace {
+std::string& moduleFileOverride() {
+    static std::string path;
+    return path;
+}
+}  // namespace
+
+void setModuleFileName(const std::string& path) { moduleFileOverride() = path; }
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
+    const std::string& forced = moduleFileOverride();
+    if (module == nullptr && !forced.empty()) {
+        if (size == 0) return 0;
+        DWORD n = static_cast<DWORD>(std::min<size_t>(forced.size(), size - 1));
+        forced.copy(buffer, n);
+        buffer[n] = '\0';
+        if (forced.size() >= size) {
+            ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return size;
+        }
+        return n;
+    }
+    return ::GetModuleFileNameA(module, buffer, size);
 }
 
 LPSTR GetCommandLineA() { return ::GetCommandLineA(); }
@@ -504,6 +567,10 @@ BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA data) {
     return ::FindNextFileA(search, data);
 }
 BOOL FindClose(HANDLE search) { return ::FindClose(search); }
+BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
+    if (failsHere("MoveFileExA", str(existing) + "\n" + str(target))) return FALSE;
+    return ::MoveFileExA(existing, target, flags);
+}
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size) {
     return ::GetShortPathNameA(longPath, shortPath, size);
 }
@@ -562,6 +629,33 @@ LONG LZCopy(INT source, INT target) {
     return ::LZCopy(source, target);
 }
 void LZClose(INT file) { ::LZClose(file); }
+
+// ---- Memory --------------------------------------------------------------------------
+
+bool allocationRefused(const std::string& what) { return injectedError("allocate", what) != 0; }
+
+// ---- Time ----------------------------------------------------------------------------
+
+namespace {
+struct Sleeps {
+    bool skip = false;
+    DWORD total = 0;
+};
+Sleeps& sleeps() {
+    static Sleeps s;
+    return s;
+}
+}  // namespace
+
+void Sleep(DWORD milliseconds) {
+    sleeps().total += milliseconds;
+    if (!sleeps().skip) ::Sleep(milliseconds);
+}
+void skipSleeps(bool on) {
+    sleeps().skip = on;
+    sleeps().total = 0;
+}
+DWORD sleptMilliseconds() { return sleeps().total; }
 
 // ---- Registry ------------------------------------------------------------------------
 
@@ -628,5 +722,35 @@ BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path) {
     return ::SHGetPathFromIDListA(list, path);
 }
 void CoTaskMemFree(LPVOID memory) { ::CoTaskMemFree(memory); }
+
+// ---- Shell links ---------------------------------------------------------------------
+
+HRESULT createShellLink(const std::string& target, const std::string& linkPath,
+                        const std::string& workingFolder, const std::string& iconPath,
+                        int iconIndex) {
+    if (DWORD error = injectedError("ShellLink", linkPath)) return HRESULT_FROM_WIN32(error);
+    HRESULT init = ::CoInitialize(nullptr);
+    IShellLinkA* link = nullptr;
+    HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IShellLinkA, reinterpret_cast<void**>(&link));
+    if (SUCCEEDED(hr)) {
+        link->SetPath(target.c_str());
+        link->SetWorkingDirectory(workingFolder.c_str());
+        link->SetIconLocation(iconPath.c_str(), iconIndex);
+        IPersistFile* file = nullptr;
+        hr = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+        if (SUCCEEDED(hr)) {
+            // IPersistFile takes the name in UTF-16; the ANSI code page converts it.
+            int n = ::MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, nullptr, 0);
+            std::wstring wide(static_cast<size_t>(n > 0 ? n : 1), L'\0');
+            ::MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, wide.data(), n);
+            hr = file->Save(wide.c_str(), TRUE);
+            file->Release();
+        }
+        link->Release();
+    }
+    if (SUCCEEDED(init)) ::CoUninitialize();
+    return hr;
+}
 
 }  // namespace plat

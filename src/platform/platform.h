@@ -64,6 +64,8 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
                     LPSECURITY_ATTRIBUTES thread, BOOL inherit, DWORD flags, LPVOID environment,
                     LPCSTR currentDirectory, LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 UINT WinExec(LPCSTR commandLine, UINT show);
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters,
                         LPCSTR directory, INT show);
@@ -113,9 +115,23 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 BOOL DeleteObject(HGDIOBJ object);
 BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase);
 BOOL UpdateWindow(HWND window);
+BOOL SetForegroundWindow(HWND window);
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param);
+BOOL GetWindowRect(HWND window, LPRECT rect);
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+LONG GetWindowLongA(HWND window, int index);
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
 
 // ---- Modules and environment ---------------------------------------------------------
 HMODULE LoadLibraryA(LPCSTR name);
+BOOL FreeLibrary(HMODULE module);
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
+// Tests can replace the program's own file name (what GetModuleFileNameA(nullptr) reports),
+// to run the real entry function under another name; empty restores the real one.
+void setModuleFileName(const std::string& path);
 LPSTR GetCommandLineA();
 // Splits a command line by the standard Windows rules (as CommandLineToArgvW does).
 std::vector<std::string> CommandLineToArgvA(const std::string& commandLine);
@@ -151,6 +167,7 @@ BOOL CloseHandle(HANDLE handle);
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
 BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA data);
 BOOL FindClose(HANDLE search);
+BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localTime);
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
@@ -176,6 +193,18 @@ INT LZOpenFileA(LPSTR path, LPOFSTRUCT info, WORD style);
 LONG LZCopy(INT source, INT target);
 void LZClose(INT file);
 
+// ---- Memory --------------------------------------------------------------------------
+// Asked before the installer obtains a large working list (subject: a name of the list, such
+// as "fileList"); true when a test has injected a fault of api "allocate" for it, so that the
+// caller takes its out-of-memory branch.
+bool allocationRefused(const std::string& what);
+
+// ---- Time ----------------------------------------------------------------------------
+// Sleep waits as Windows does; tests may turn waits off (they are then only counted).
+void Sleep(DWORD milliseconds);
+void skipSleeps(bool on);
+DWORD sleptMilliseconds();
+
 // ---- Registry ------------------------------------------------------------------------
 LONG RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
                      REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
@@ -199,5 +228,13 @@ void OleUninitialize();
 PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info);
 BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path);
 void CoTaskMemFree(LPVOID memory);
+
+// ---- Shell links ---------------------------------------------------------------------
+// Writes a shortcut file through the shell's link object (IShellLinkA + IPersistFile): link
+// at linkPath to target, started in workingFolder, with the icon at iconIndex of iconPath.
+// Returns S_OK or the failing step's HRESULT. Fault api "ShellLink", subject the link path.
+HRESULT createShellLink(const std::string& target, const std::string& linkPath,
+                        const std::string& workingFolder, const std::string& iconPath,
+                        int iconIndex);
 
 }  // namespace plat

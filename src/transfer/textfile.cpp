@@ -58,5 +58,11 @@ bool readTextLine(TextReader& reader, std::string& line, size_t maxLength) {
 
 void closeTextReader(TextReader& reader) {
     if (reader.file != INVALID_HANDLE_VALUE) plat::CloseHandle(reader.file);
-    reader = TextReader();
+    reader.file = INVALID_HANDLE_VALUE;
+    reader.buffer.clear();
+    reader.position = 0;
+    reader.endOfFile = false;
+    reader.failed = false;
 }
+
+TextReader::~TextReader() { closeTextReader(*this); }

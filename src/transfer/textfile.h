@@ -7,12 +7,20 @@
 #include <string>
 #include <string_view>
 
+// A reader owns its file handle: the handle is closed by closeTextReader or, at the latest,
+// when the reader goes out of scope, so that no early return can leave a file open (and
+// locked against the rename or delete that often follows).
 struct TextReader {
     HANDLE file = INVALID_HANDLE_VALUE;
     std::string buffer;
     size_t position = 0;
     bool endOfFile = false;
     bool failed = false;
+
+    TextReader() = default;
+    ~TextReader();
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
 };
 
 // Opens an existing file for reading; false when it cannot be opened.

@@ -84,3 +84,39 @@ TEST(CommandLine, SplitsByWindowsRules) {
     EXPECT_EQ(args[1], "/silent");
     EXPECT_EQ(args[2], "D:\\My Pack\" x\"y");
 }
+
+TEST(Faults, ShellLinkIsWrittenAndItsFaultLeavesNoFile) {
+    std::string dir = testenv::scratch();
+    testenv::writeFile(dir + "prog.exe", "MZ");
+    EXPECT_EQ(plat::createShellLink(dir + "prog.exe", dir + "Prog.lnk", dir, dir + "prog.exe", 0),
+              S_OK);
+    std::string link = testenv::readFile(dir + "Prog.lnk");
+    ASSERT_GE(link.size(), 76u);
+    EXPECT_EQ(link.substr(0, 4), std::string("\x4c\0\0\0", 4));  // header size of a shell link
+    EXPECT_NE(link.find(dir + "prog.exe"), std::string::npos) << "target not stored";
+
+    plat::injectFault("ShellLink", ERROR_ACCESS_DENIED, "Denied.lnk");
+    EXPECT_EQ(plat::createShellLink(dir + "prog.exe", dir + "Denied.lnk", dir, dir + "prog.exe", 0),
+              HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(testenv::exists(dir + "Denied.lnk"));
+}
+
+TEST(Faults, ModuleFileNameCanBeReplacedForARun) {
+    char buffer[MAX_PATH] = {};
+    plat::setModuleFileName("C:\\pkg\\install_me.exe");
+    EXPECT_EQ(plat::GetModuleFileNameA(nullptr, buffer, sizeof buffer), 21u);
+    EXPECT_STREQ(buffer, "C:\\pkg\\install_me.exe");
+    plat::setModuleFileName("");
+    plat::GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    EXPECT_NE(std::string(buffer).find("platform_tests.exe"), std::string::npos) << buffer;
+}
+
+TEST(Faults, SkippedSleepsAreCountedNotWaited) {
+    plat::skipSleeps(true);
+    DWORD start = GetTickCount();
+    plat::Sleep(5000);
+    plat::Sleep(500);
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    EXPECT_EQ(plat::sleptMilliseconds(), 5500u);
+    plat::skipSleeps(false);
+}
