@@ -66,3 +66,36 @@ void closeTextReader(TextReader& reader) {
 }
 
 TextReader::~TextReader() { closeTextReader(*this); }
+
+bool openTextWriter(TextWriter& writer, std::string_view path) {
+    closeTextWriter(writer);
+    std::string name(path);
+    writer.file = plat::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    writer.failed = false;
+    return writer.file != INVALID_HANDLE_VALUE;
+}
+
+bool writeTextLine(TextWriter& writer, std::string_view text) {
+    if (writer.file == INVALID_HANDLE_VALUE || writer.failed) return false;
+    std::string line(text);
+    line += "\r\n";
+    DWORD written = 0;
+    if (!plat::WriteFile(writer.file, line.data(), static_cast<DWORD>(line.size()), &written,
+                         nullptr) ||
+        written != line.size()) {
+        writer.failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool closeTextWriter(TextWriter& writer) {
+    bool complete = !writer.failed;
+    if (writer.file != INVALID_HANDLE_VALUE) plat::CloseHandle(writer.file);
+    writer.file = INVALID_HANDLE_VALUE;
+    writer.failed = false;
+    return complete;
+}
+
+TextWriter::~TextWriter() { closeTextWriter(*this); }

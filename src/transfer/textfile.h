@@ -33,3 +33,26 @@ bool openTextReader(TextReader& reader, std::string_view path);
 bool readTextLine(TextReader& reader, std::string& line, size_t maxLength);
 
 void closeTextReader(TextReader& reader);
+
+// Line-by-line writing of a text file that is created anew (or emptied). Each line is written
+// as given, followed by CR LF. Like the reader, a writer closes its file when it goes out of
+// scope.
+struct TextWriter {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool failed = false;  // a write failed (disk full, ...); later writes are not attempted
+
+    TextWriter() = default;
+    ~TextWriter();
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+};
+
+// Creates the file (replacing its content); false when it cannot be opened for writing.
+bool openTextWriter(TextWriter& writer, std::string_view path);
+
+// Writes the text and a line end; false when the writer is not open or the write failed.
+bool writeTextLine(TextWriter& writer, std::string_view text);
+
+// Closes the file; false when a write had failed, so a caller can tell a complete file from
+// a cut one.
+bool closeTextWriter(TextWriter& writer);

@@ -2,6 +2,7 @@
 // its file open behind an early return.
 #include "transfer/textfile.h"
 
+#include "platform/platform.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -52,4 +53,26 @@ TEST(TextReader, FileIsClosedWhenTheReaderGoesOutOfScope) {
     // An open handle (shared for reading and writing, not for deleting) would refuse these.
     EXPECT_TRUE(MoveFileA((dir + "kept.txt").c_str(), (dir + "moved.txt").c_str()));
     EXPECT_TRUE(DeleteFileA((dir + "moved.txt").c_str()));
+}
+
+TEST(TextWriter, WritesWholeLinesAndReportsAFailedWrite) {
+    std::string dir = testenv::scratch();
+    testenv::writeFile(dir + "out.txt", "old content that must go");
+    {
+        TextWriter writer;
+        ASSERT_TRUE(openTextWriter(writer, dir + "out.txt"));
+        EXPECT_TRUE(writeTextLine(writer, "first"));
+        EXPECT_TRUE(writeTextLine(writer, ""));
+        EXPECT_TRUE(closeTextWriter(writer));
+    }
+    EXPECT_EQ(testenv::readFile(dir + "out.txt"), "first\r\n\r\n");
+
+    plat::injectFault("WriteFile", ERROR_DISK_FULL, "full.txt", -1, 1);
+    TextWriter writer;
+    ASSERT_TRUE(openTextWriter(writer, dir + "full.txt"));
+    EXPECT_TRUE(writeTextLine(writer, "fits"));
+    EXPECT_FALSE(writeTextLine(writer, "does not fit"));
+    EXPECT_FALSE(writeTextLine(writer, "not attempted"));
+    EXPECT_FALSE(closeTextWriter(writer));
+    EXPECT_EQ(testenv::readFile(dir + "full.txt"), "fits\r\n");
 }
