@@ -19,9 +19,11 @@ unset DISPLAY WAYLAND_DISPLAY
 drive_c="$WINEPREFIX/drive_c"
 
 echo "== sample package"
-"$root/tools/make-package.py" "$drive_c/package"
+"$root/tools/make-package.py" "$drive_c/package" --stub "$root/build/bin/stubprogram.exe"
 cp "$root/build/bin/install.exe" "$drive_c/package/install.exe"
-(cd "$drive_c/package" && find . -type f | sed 's|^\./|   |' | sort)
+(cd "$drive_c/package" && find . -type f | sed 's|^\./||' | \
+  awk -F/ '{ top = (NF > 2) ? $1 "/" $2 "/" : (NF == 2 ? $1 "/ (files at the top)" : $0); n[top]++ } END { for (t in n) printf "   %-40s %4d file(s)\n", t, n[t] }' | sort)
+echo "   $(cd "$drive_c/package" && find . -type f | wc -l) files, $(cd "$drive_c/package" && find . -name '*_' | wc -l) of them compressed"
 
 echo "== run: C:\\package\\install.exe ${switches[*]}"
 marker="$job/before-run"

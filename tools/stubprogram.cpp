@@ -1,0 +1,26 @@
+// stubprogram: the stand-in for every program of a sample package (the application, its
+// configuration program, the runtime installer, the FA program). It shows nothing and ends at
+// once with exit code 0, so that an installation that starts one of them can finish unattended.
+// When QUILNO_STUB_LOG names a file, it appends one line: its own path, its arguments and the
+// folder it was started in, so that a test can tell which program was started, and how.
+#include <windows.h>
+
+#include <string>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    char log[MAX_PATH] = {};
+    DWORD n = GetEnvironmentVariableA("QUILNO_STUB_LOG", log, sizeof log);
+    if (n == 0 || n >= sizeof log) return 0;
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof folder, folder);
+    std::string line = std::string(self) + "|" + GetCommandLineA() + "|" + folder + "\r\n";
+    HANDLE file = CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
+    return 0;
+}
