@@ -5,8 +5,6 @@
 // folder it was started in, so that a test can tell which program was started, and how.
 #include <windows.h>
 
-#include <string>
-
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     char log[MAX_PATH] = {};
     DWORD n = GetEnvironmentVariableA("QUILNO_STUB_LOG", log, sizeof log);
@@ -15,12 +13,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     GetModuleFileNameA(nullptr, self, sizeof self);
     char folder[MAX_PATH] = {};
     GetCurrentDirectoryA(sizeof folder, folder);
-    std::string line = std::string(self) + "|" + GetCommandLineA() + "|" + folder + "\r\n";
+    // Plain Windows text functions keep the stand-in small (it is copied for every program).
+    char line[3 * MAX_PATH + 2048] = {};
+    lstrcpynA(line, self, sizeof line);
+    lstrcatA(line, "|");
+    lstrcpynA(line + lstrlenA(line), GetCommandLineA(), 2048);
+    lstrcatA(line, "|");
+    lstrcatA(line, folder);
+    lstrcatA(line, "\r\n");
     HANDLE file = CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     DWORD written = 0;
-    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    WriteFile(file, line, static_cast<DWORD>(lstrlenA(line)), &written, nullptr);
     CloseHandle(file);
     return 0;
 }
