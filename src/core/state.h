@@ -148,6 +148,9 @@ struct InstallState {
     std::string languageValue;          // value written to LANGUAGE
     std::string wordpadPath;            // WordPad for WPADRUN
 
+    // ---- Outcome of the run ----
+    int exitCode = 0;  // an ExitCode (core/exitcodes.h): set where the run's fate is decided
+
     // ---- Shortcuts ----
     std::string startMenuFolder;  // programs folder + "\Quilno", no trailing backslash
     std::string desktopFolder;    // no trailing backslash
