@@ -53,7 +53,8 @@ void setNormal(const std::string& path) {
 }
 
 // All lines of a file, split at lone CRs as well. False when the file cannot be opened, a
-// read fails, or it is too large to merge.
+// read fails, or it is too large to merge. A UTF-16 file (one the user saved as Unicode) is
+// not merged either: its lines would come back as a mix of two encodings.
 bool readLines(std::string_view path, Lines& lines) {
     lines.clear();
     TextReader reader;
@@ -65,7 +66,10 @@ bool readLines(std::string_view path, Lines& lines) {
         if (total > mergetext::kMaxFileBytes) return false;
         mergetext::addLineSplitAtCr(line, lines);
     }
-    return !reader.failed;
+    if (reader.failed) return false;
+    bool utf16 = !lines.empty() &&
+                 (lines[0].rfind("\xFF\xFE", 0) == 0 || lines[0].rfind("\xFE\xFF", 0) == 0);
+    return !utf16;
 }
 
 // Keeps the one backup generation and checks that it is there, whole, before anything of
@@ -75,8 +79,9 @@ bool keepBackup(std::string_view target) {
     if (backup.empty()) return false;
     setNormal(backup);  // an old backup made read-only would refuse the new copy
     BackupFile(target);
-    int64_t size = fileSize(target);
-    return size >= 0 && isFile(backup) && fileSize(backup) == size;
+    uint32_t size = 0, copied = 0;
+    return fileInfo(target, nullptr, &size) && isFile(backup) &&
+           fileInfo(backup, nullptr, &copied) && copied == size;
 }
 
 // Backup and working copy of the target, both files' attributes set to normal first.

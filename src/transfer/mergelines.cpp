@@ -43,7 +43,7 @@ std::string trimmed(std::string_view line) {
 
 std::string asWritten(std::string_view line) {
     std::string out = trimmed(line);
-    if (out.empty()) out = " ";
+    if (out.empty()) out.push_back(' ');
     return out;
 }
 
@@ -364,7 +364,8 @@ std::vector<ProfileSetting> datacprSettings(const Lines& source) {
         if (beginsWith(line, "[")) {
             size_t close = line.find(']');
             current = close != std::string::npos && close >= 2;
-            if (current) section = std::string(withoutBlanks(std::string_view(line).substr(1, close - 1)));
+            if (current)
+                section = std::string(withoutBlanks(std::string_view(line).substr(1, close - 1)));
             continue;
         }
         if (beginsWith(line, ";") || beginsWith(line, "!")) continue;

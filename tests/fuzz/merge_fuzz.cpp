@@ -192,7 +192,8 @@ void checkDatacpr(const Lines& fresh) {
         if (s.section.empty() || s.key.empty()) fail("setting without section or key");
         for (const std::string* t : {&s.section, &s.key, &s.value}) {
             if (t->find('\0') != std::string::npos) fail("NUL handed to the profile functions");
-            if (!t->empty() && (t->front() == ' ' || t->back() == ' ')) fail("blank around a setting");
+            if (!t->empty() && (t->front() == ' ' || t->back() == ' '))
+                fail("blank around a setting");
         }
     }
 }

@@ -237,8 +237,16 @@ TEST(PlotterFile, BinaryJunkGivesAReadableFileWithTheNewSections) {
     EXPECT_EQ(testenv::readFile(p.folder + "PLOTTER.bk0"), installed);
 }
 
+TEST(PlotterFile, Utf16InstalledFileStaysAsItWas) {
+    std::string installed("\xFF\xFE#\0" "0\0" "5\0\r\0\n\0[\0M\0]\0\r\0\n\0", 22);
+    Pair p = makePair("PLOTTER.PLT", joined(kNewPlotters), installed);
+    mergePlotterFile(p.source, p.target);
+    EXPECT_EQ(filesIn(p.folder), (std::map<std::string, std::string>{{"PLOTTER.PLT", installed}}));
+}
+
 TEST(PlotterFile, ReadOnlyInstalledFileIsMerged) {
-    Pair p = makePair("PLOTTER.PLT", joined(kNewPlotters), joined(cat({kOwnHeader, kOldHp, kMine})));
+    Pair p = makePair("PLOTTER.PLT", joined(kNewPlotters),
+                      joined(cat({kOwnHeader, kOldHp, kMine})));
     SetFileAttributesA(p.target.c_str(), FILE_ATTRIBUTE_READONLY);
     mergePlotterFile(p.source, p.target);
     EXPECT_EQ(testenv::readFile(p.target),
@@ -342,10 +350,11 @@ const ListCase kListCases[] = {
     {"NewListWithoutSection1", {"#2", "NameA", "#3", "PathA"}, kOwnList, 2, {}},
     {"NewListWithoutSection3", {"#1", "f", "#2", "NameA"}, kOwnList, 2, {}},
     {"EmptyNewList", {}, kOwnList, 2, {}},
+    {"Utf16InstalledFile", kNewList, std::string("\xFF\xFE#\0" "1\0\r\0\n\0m\0", 12), 1, {}},
     {"BinaryJunkWithHeaders", kNewList, std::string("#1\r\n\x01\x02\xff\x00\x7f\r\n", 11),
      0,
-     {"#1", std::string("\x01\x02\xff\x00\x7f", 5), "#2", "NameA", "NameB", "#3", "PathA", "PathB", "#4",
-      "tail"}},
+     {"#1", std::string("\x01\x02\xff\x00\x7f", 5), "#2", "NameA", "NameB", "#3", "PathA",
+      "PathB", "#4", "tail"}},
 };
 
 class LibraryMerge : public ::testing::TestWithParam<ListCase> {};
@@ -355,7 +364,8 @@ TEST_P(LibraryMerge, ResultAndFiles) {
     Pair p = makePair("BASIC.GRL", joined(c.fresh), c.installed);
     EXPECT_EQ(mergeLibraryList(p.source, p.target), c.result);
     std::map<std::string, std::string> expected = {{"BASIC.GRL", c.installed}};
-    if (!c.expected.empty()) expected = {{"BASIC.GRL", joined(c.expected)}, {"BASIC.bk0", c.installed}};
+    if (!c.expected.empty())
+        expected = {{"BASIC.GRL", joined(c.expected)}, {"BASIC.bk0", c.installed}};
     EXPECT_EQ(filesIn(p.folder), expected);
 }
 
@@ -408,7 +418,8 @@ TEST(LibraryList, ReadOnlyListIsMerged) {
     SetFileAttributesA(p.target.c_str(), FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(mergeLibraryList(p.source, p.target), 0);
     EXPECT_EQ(testenv::readFile(p.target),
-              joined({"#1", "mine1", "#2", "NameA", "NameB", "#3", "PathA", "PathB", "#4", "tail"}));
+              joined({"#1", "mine1", "#2", "NameA", "NameB", "#3", "PathA", "PathB", "#4",
+                      "tail"}));
 }
 
 TEST(LibraryList, FileTooLargeToMergeGivesOne) {
