@@ -241,8 +241,16 @@ bool driveMapping(bool folderMode, std::string& target, std::string_view source,
     bool skip = skipFlag(index);
     if (!isMappingFolder(entry.replacement)) return skip;
 
-    std::string rewritten = withBackslash(entry.replacement) + original.substr(restStart);
-    if (!folderMode && rewritten.back() == '\\') return skip;  // no file name would be left
+    // The replacement takes the place of whole folders: a fragment that ends inside a name
+    // ("\MATERIAL" in "\MATERIAL.DAT") or leaves a file without its name (".DAT") would
+    // make a wrong name, so the item stays where it is.
+    std::string rest = original.substr(restStart);
+    if (entry.pattern.back() != '\\') {
+        if (!rest.empty() && rest.front() != '\\') return skip;
+        if (!rest.empty()) rest.erase(0, 1);
+    }
+    std::string rewritten = withBackslash(entry.replacement) + rest;
+    if (!folderMode && rewritten.back() == '\\') return skip;
     if (folderMode && (target.empty() || target.back() != '\\') && rewritten.size() > 3)
         rewritten.pop_back();
     int longer = static_cast<int>(std::max(rewritten.size(), target.size()));

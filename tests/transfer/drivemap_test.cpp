@@ -316,14 +316,21 @@ TEST(Update, KeyNamingTheInstallationsOwnFolderAsksNothing) {
     EXPECT_EQ(plat::messageBoxLog().size(), 1u);
 }
 
-// A fragment that would leave no file name is not used for a file.
-TEST(Update, FileKeepsItsName) {
+// The material and menu fragments replace whole folders only: a file keeps its name, and
+// a fragment that ends inside a name moves nothing.
+TEST(Update, MaterialAndMenuKeysMoveWholeFoldersOnly) {
     Places s = setup(true);
-    writeSettings(s, {{"PATHMENU", s.networkRoot + "menu"}});
+    writeSettings(s, {{"PATHMENU", s.networkRoot + "menu"}, {"PATHMASK", s.networkRoot + "mask\\"}});
     installState.relocationAnswer = 1;
-    Mapped m = mapFile(s, "menu.dat");
-    EXPECT_EQ(m.target, s.installed + "menu.dat");
-    EXPECT_FALSE(m.skip);
+    for (const char* relative : {"menu.dat", "MATERIAL.DAT", "Materialien\\m.mat"}) {
+        Mapped m = mapFile(s, relative);
+        EXPECT_EQ(m.target, s.installed + relative);
+        EXPECT_FALSE(m.skip);
+    }
+    EXPECT_EQ(mapFile(s, "Material\\Leder\\m.mat").target, s.networkRoot + "mask\\Leder\\m.mat");
+    EXPECT_EQ(mapFolder(s.installed + "Material").target, s.networkRoot + "mask");
+    EXPECT_EQ(mapFolder(s.installed + "Material\\Leder\\").target, s.networkRoot + "mask\\Leder\\");
+    EXPECT_EQ(mapFolder(s.installed + "Menu.dat").target, s.networkRoot + "menu");
 }
 
 TEST(Update, ModernLayoutPassesOverSymbolsMaterialAndMenuKeys) {
