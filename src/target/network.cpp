@@ -200,7 +200,7 @@ void refuseCommonFolder(HWND dialog, const std::string& typed) {
 }
 
 // A placement the layout would not take is never stored: the dialog stays open until the
-// folder is usable or the box is cleared.
+// folder is usable or the box is cleared. Cleared, the text is kept for a later visit.
 void closeCommonFilesDialog(HWND dialog) {
     InstallState& s = installState;
     bool elsewhere = checked(dialog, IDC_COMMON_ELSEWHERE);
@@ -216,7 +216,9 @@ void closeCommonFilesDialog(HWND dialog) {
         typed = dialogText(dialog, IDC_COMMON_FOLDER, static_cast<int>(limits::path) + 1);
     }
     s.commonElsewhere = elsewhere;
-    s.commonNoCopy = checked(dialog, IDC_COMMON_NOCOPY);
+    // "They already exist" speaks of the other folder; without one, the copy would leave the
+    // common files out altogether.
+    s.commonNoCopy = elsewhere && checked(dialog, IDC_COMMON_NOCOPY);
     s.commonFolderChoice = typed;
     plat::EndDialog(dialog, 0);
 }

@@ -344,9 +344,10 @@ TEST(CommonFilesDialog, OpensInModernModeShowingTheCommonFolder) {
     EXPECT_EQ(folder, "C:\\users\\Public\\Quilno\\");
     EXPECT_FALSE(elsewhere || fieldEnabled || findEnabled || noCopyEnabled);
     EXPECT_TRUE(noCopyChecked);
-    // Closed unchanged: the box stays off, the field's text is kept.
+    // Closed with the box off: the field's text is kept, and files that exist in no other
+    // folder are copied after all.
     EXPECT_FALSE(installState.commonElsewhere);
-    EXPECT_TRUE(installState.commonNoCopy);
+    EXPECT_FALSE(installState.commonNoCopy);
     EXPECT_EQ(installState.commonFolderChoice, "C:\\users\\Public\\Quilno\\");
 }
 
@@ -424,6 +425,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, Find, ::testing::ValuesIn(kFindCases),
 TEST(CommonFilesDialog, UncheckingClearsThePlacementButKeepsTheText) {
     modernMode();
     installState.commonElsewhere = true;
+    installState.commonNoCopy = true;
     installState.commonFolderChoice = "N:\\Shared\\Quilno";
     bool disabled = false;
     PageDriver driver;
@@ -437,6 +439,7 @@ TEST(CommonFilesDialog, UncheckingClearsThePlacementButKeepsTheText) {
     showNetworkDialog(nullptr);
     EXPECT_TRUE(disabled);
     EXPECT_FALSE(installState.commonElsewhere);
+    EXPECT_FALSE(installState.commonNoCopy);
     EXPECT_EQ(installState.commonFolderChoice, "N:\\Shared\\Quilno");
 }
 
