@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 
 namespace plat {
@@ -715,13 +716,121 @@ LONG RegCloseKey(HKEY key) {
 
 // ---- Shell folder browser ------------------------------------------------------------
 
-HRESULT OleInitialize(LPVOID reserved) { return ::OleInitialize(reserved); }
-void OleUninitialize() { ::OleUninitialize(); }
-PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info) { return ::SHBrowseForFolderA(info); }
-BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path) {
-    return ::SHGetPathFromIDListA(list, path);
+namespace {
+
+struct FolderBrowserScript {
+    bool active = false;
+    std::vector<BrowseAnswer> answers;
+    size_t next = 0;
+    std::vector<FolderBrowserRecord> log;
+    int unexpected = 0;
+    struct ItemList {
+        size_t record;  // index in the log
+        BrowseAnswer answer;
+    };
+    std::map<const void*, ItemList> itemLists;  // scripted item lists not yet released
+};
+
+FolderBrowserScript& browser() {
+    static FolderBrowserScript script;
+    return script;
 }
-void CoTaskMemFree(LPVOID memory) { ::CoTaskMemFree(memory); }
+
+int& oleBalance() {
+    static int balance = 0;
+    return balance;
+}
+
+}  // namespace
+
+HRESULT OleInitialize(LPVOID reserved) {
+    if (DWORD error = injectedError("OleInitialize", "")) return HRESULT_FROM_WIN32(error);
+    HRESULT result = ::OleInitialize(reserved);
+    if (SUCCEEDED(result)) ++oleBalance();
+    return result;
+}
+void OleUninitialize() {
+    --oleBalance();
+    ::OleUninitialize();
+}
+int oleInitializeBalance() { return oleBalance(); }
+
+void scriptFolderBrowser(const std::vector<BrowseAnswer>& answers) {
+    endFolderBrowserScript();
+    FolderBrowserScript& s = browser();
+    s.active = true;
+    s.answers = answers;
+}
+
+void endFolderBrowserScript() {
+    FolderBrowserScript& s = browser();
+    for (auto& [list, unused] : s.itemLists) ::CoTaskMemFree(const_cast<void*>(list));
+    s = FolderBrowserScript();
+}
+
+const std::vector<FolderBrowserRecord>& folderBrowserLog() { return browser().log; }
+
+int unexpectedFolderBrowsers() { return browser().unexpected; }
+
+PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info) {
+    FolderBrowserScript& s = browser();
+    if (!s.active) return ::SHBrowseForFolderA(info);
+    FolderBrowserRecord record;
+    if (info) {
+        record.owner = info->hwndOwner;
+        record.title = str(info->lpszTitle);
+        record.flags = info->ulFlags;
+        if (info->pszDisplayName)
+            record.displayName.assign(info->pszDisplayName,
+                                      strnlen(info->pszDisplayName, MAX_PATH));
+        record.rootGiven = info->pidlRoot != nullptr;
+        record.callbackGiven = info->lpfn != nullptr;
+    }
+    BrowseAnswer answer;
+    if (s.next < s.answers.size())
+        answer = s.answers[s.next++];
+    else
+        ++s.unexpected;
+    s.log.push_back(record);
+    if (answer.kind == BrowseAnswerKind::cancelled) return nullptr;
+    // An empty item list (the desktop) stands for the pick; the script knows what it means.
+    void* list = ::CoTaskMemAlloc(sizeof(USHORT));
+    if (!list) return nullptr;
+    *static_cast<USHORT*>(list) = 0;
+    s.itemLists[list] = {s.log.size() - 1, answer};
+    if (info && info->pszDisplayName && answer.kind == BrowseAnswerKind::picked) {
+        // The shell gives the picked item's display name: the last folder name.
+        std::string name = answer.path;
+        while (name.size() > 3 && name.back() == '\\') name.pop_back();
+        size_t slash = name.rfind('\\');
+        if (slash != std::string::npos && name.size() > 3) name = name.substr(slash + 1);
+        lstrcpynA(info->pszDisplayName, name.c_str(), MAX_PATH);
+    }
+    return static_cast<PIDLIST_ABSOLUTE>(list);
+}
+
+BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path) {
+    FolderBrowserScript& s = browser();
+    auto it = s.itemLists.find(list);
+    if (it == s.itemLists.end()) return ::SHGetPathFromIDListA(list, path);
+    const BrowseAnswer& answer = it->second.answer;
+    if (answer.kind != BrowseAnswerKind::picked) {
+        if (path) path[0] = '\0';
+        return FALSE;
+    }
+    if (path) lstrcpynA(path, answer.path.c_str(), MAX_PATH);
+    return TRUE;
+}
+
+void CoTaskMemFree(LPVOID memory) {
+    FolderBrowserScript& s = browser();
+    auto it = s.itemLists.find(memory);
+    if (it != s.itemLists.end()) {
+        s.log[it->second.record].itemListFreed = true;
+        s.itemLists.erase(it);
+    }
+    ::CoTaskMemFree(memory);
+}
 
 // ---- Shell links ---------------------------------------------------------------------
 

@@ -223,11 +223,40 @@ std::string keyPathOf(HKEY key);
 int openKeyCount();
 
 // ---- Shell folder browser ------------------------------------------------------------
+// OleInitialize: fault api "OleInitialize" (empty subject) returns the error as an HRESULT.
 HRESULT OleInitialize(LPVOID reserved);
 void OleUninitialize();
 PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info);
 BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path);
 void CoTaskMemFree(LPVOID memory);
+
+// Successful OleInitialize calls minus OleUninitialize calls so far (0 when balanced).
+int oleInitializeBalance();
+
+// Script mode for the shell's folder dialog, which cannot be driven without a desktop: every
+// SHBrowseForFolderA is recorded with what it was asked and answered with the next scripted
+// answer instead of being shown. A picked folder comes back as an item list that
+// SHGetPathFromIDListA turns into the scripted path; an item without a file-system path (a
+// virtual folder) makes that conversion fail; a cancel returns no item list. A call beyond
+// the script is answered with a cancel and counted as unexpected.
+enum class BrowseAnswerKind { picked, cancelled, noFileSystemPath };
+struct BrowseAnswer {
+    BrowseAnswerKind kind = BrowseAnswerKind::cancelled;
+    std::string path;  // picked: the folder's path
+};
+struct FolderBrowserRecord {
+    HWND owner = nullptr;
+    std::string title;        // the instruction text
+    UINT flags = 0;           // the BIF_ options
+    std::string displayName;  // the display-name buffer as it was handed over
+    bool rootGiven = false;     // browsing was to start below a root item
+    bool callbackGiven = false;  // a notification function was given (it could preselect)
+    bool itemListFreed = false;  // the returned item list was released (CoTaskMemFree)
+};
+void scriptFolderBrowser(const std::vector<BrowseAnswer>& answers);
+void endFolderBrowserScript();
+const std::vector<FolderBrowserRecord>& folderBrowserLog();
+int unexpectedFolderBrowsers();
 
 // ---- Shell links ---------------------------------------------------------------------
 // Writes a shortcut file through the shell's link object (IShellLinkA + IPersistFile): link

@@ -94,6 +94,7 @@
 #define IDC_COMMON_FOLDER 1005
 #define IDC_COMMON_FIND 1028
 #define IDC_COMMON_NOCOPY 1081
+#define IDC_MSG_COMMON_FOLDER_INVALID 1125  // hidden: the typed folder cannot be a folder
 
 // Failure review (135)
 #define IDC_FAILURE_LIST 1102

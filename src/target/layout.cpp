@@ -137,6 +137,23 @@ bool isAbsoluteFolder(std::string_view folder) {
     return false;
 }
 
+std::string commonFolderChoiceText(std::string_view typed) {
+    std::string text = trimmedText(beforeNul(typed));
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+std::string commonFolderOfChoice(std::string_view typed) {
+    std::string folder = withoutBackslash(commonFolderChoiceText(typed));
+    if (!isAbsoluteFolder(folder)) return std::string();
+    // Below the drive ("X:") or the network name's leading backslashes, only folder names.
+    std::string_view below = std::string_view(folder).substr(2);
+    if (!below.empty() && below.front() == '\\' && isDriveText(folder)) below.remove_prefix(1);
+    if (!below.empty() && !isFolderName(below)) return std::string();
+    folder += '\\';
+    return folder.size() <= kFolderLimit ? folder : std::string();
+}
+
 // ---- Base folders ------------------------------------------------------------------------
 
 void resolveProgramFilesFolder() {
@@ -257,8 +274,8 @@ bool finishLayout() {
             s.relocatedCommon = !sameFolder(s.machineFolder, s.commonFolder);
         }
     } else if (s.commonElsewhere) {
-        std::string choice = withBackslash(s.commonFolderChoice);
-        if (isAbsoluteFolder(s.commonFolderChoice) && choice.size() <= kFolderLimit) {
+        std::string choice = commonFolderOfChoice(s.commonFolderChoice);
+        if (!choice.empty()) {
             s.relocatedCommon = true;
             s.commonFolder = choice;
         }

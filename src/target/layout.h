@@ -71,6 +71,17 @@ void resolveCollectFolder();
 // "\\server\share...".
 bool isAbsoluteFolder(std::string_view folder);
 
+// A folder typed or picked for the common files (the common-files dialog), as the user means
+// it: forward slashes read as backslashes, trailing blanks dropped.
+std::string commonFolderChoiceText(std::string_view typed);
+
+// The common folder that such a choice gives, with a trailing backslash; empty when the text
+// cannot be a folder: not absolute ("X:", "X:\...", "\\server\share..."), a folder name
+// that Windows refuses ("." or "..", a name ending in a blank or a full stop, a character
+// such as "|" or "*"), or too long for a folder field. finishLayout and the dialog both judge
+// a choice by this.
+std::string commonFolderOfChoice(std::string_view typed);
+
 // ---- List labels -------------------------------------------------------------------------
 
 inline constexpr const char kSuffix32[] = " (32b)";

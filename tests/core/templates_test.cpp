@@ -46,7 +46,7 @@ const DialogCase kDialogs[] = {
     {IDD_FAILURES, kNine,
      {1102, IDOK, 1028, 1032, IDCANCEL, 1103, 1104, 1106, 1107, 1108, 1110, 1112, 1114, 1116}},
     {IDD_MODE, {kGerman, kSpanish, kFrench, kPolish, kEnglish}, {1113, 1115, 1117, IDCANCEL, IDOK}},
-    {IDD_NETWORK_MODERN, {kGerman, kSpanish, kFrench, kEnglish}, {1061, 1005, 1028, 1081, 1117, IDOK}},
+    {IDD_NETWORK_MODERN, {kGerman, kSpanish, kFrench, kEnglish}, {1061, 1005, 1028, 1081, 1117, 1125, IDOK}},
     {IDD_LICENSE, {kGerman, kPolish, kEnglish, kNeutral}, {1005, IDCANCEL, IDOK}},
     {IDD_UPDATE_SOURCE, {kGerman, kEnglish}, {1003, 1005, 1006, 1105, 1117, IDCANCEL, IDOK}},
 };
