@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -98,7 +97,7 @@ void resetFailureList() {
 bool addFailure(std::string_view source, std::string_view target, int status,
                 const CopyFlags& flags) {
     FailureList& l = list();
-    if (l.count < 0) l.count = 0;
+    if (l.count < 0) resetFailureList();
     if (l.count >= l.capacity && !grow()) {
         // The entries already listed stay as they are; this file must not vanish unseen.
         logUncopied(beforeNul(source), beforeNul(target));
@@ -118,7 +117,11 @@ bool addFailure(std::string_view source, std::string_view target, int status,
 
 int failureCount() { return list().count; }
 int failureCapacity() { return list().capacity; }
-const FailureEntry& failureEntry(int index) { return list().entries[index]; }
+const FailureEntry& failureEntry(int index) {
+    static const FailureEntry none;
+    const FailureList& l = list();
+    return index >= 0 && index < l.count ? l.entries[index] : none;
+}
 
 int unwrittenFailureCount() {
     const FailureList& l = list();
@@ -156,9 +159,9 @@ int regularCopy(std::string_view sourcePath, std::string_view targetPath, const 
             if (keepOnly) return 0;
             // A target we cannot even read the attributes of is no write-protected file.
             DWORD attributes = plat::GetFileAttributesA(target.c_str());
-            status = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)
-                         ? kFailureReadOnly
-                         : kFailureNoAccess;
+            bool readOnly = attributes != INVALID_FILE_ATTRIBUTES &&
+                            (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+            status = readOnly ? kFailureReadOnly : kFailureNoAccess;
             break;
         }
         case ERROR_FILE_EXISTS:
@@ -171,7 +174,7 @@ int regularCopy(std::string_view sourcePath, std::string_view targetPath, const 
         default: {
             // Typically the target's folder is missing: create it and try once more.
             int slash = pro_DIA_GetSPo(target, -1);
-            if (slash > 1) createPath(std::string_view(target).substr(0, static_cast<size_t>(slash) - 1));
+            if (slash > 1) createPath(target.substr(0, static_cast<size_t>(slash) - 1));
             if (copyFile(source, target, failIfExists)) return 0;
             error = plat::GetLastError();
             status = kFailureOther;
