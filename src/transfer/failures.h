@@ -43,7 +43,8 @@ constexpr int kFailureListGrowth = 500;
 // Empties the list (count 0); its memory is obtained at the first reset and kept.
 void resetFailureList();
 
-// Appends an entry, growing the list first when it is full. When the list cannot grow, the
+// Appends an entry, growing the list first when it is full. A failed expansion is added with
+// the start flags (CopyFlags{}: overwrite only). When the list cannot grow, the
 // file is written to the install log at once ("Could not copy file:" with its source and
 // target, errorsLogged set) and counted for the end of the run, and false is returned.
 bool addFailure(std::string_view source, std::string_view target, int status,
