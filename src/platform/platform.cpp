@@ -385,6 +385,9 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
                          pitchAndFamily, face);
 }
 BOOL DeleteObject(HGDIOBJ object) { return ::DeleteObject(object); }
+HDC GetDC(HWND window) { return ::GetDC(window); }
+int ReleaseDC(HWND window, HDC dc) { return ::ReleaseDC(window, dc); }
+int GetDeviceCaps(HDC dc, int index) { return ::GetDeviceCaps(dc, index); }
 BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase) {
     return ::InvalidateRgn(window, region, erase);
 }
