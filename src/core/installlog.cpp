@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/state.h"
+#include "integration/launcher.h"
 #include "platform/platform.h"
 #include "transfer/primitives.h"
 
@@ -80,7 +81,8 @@ void finishInstallLog() {
     if (s.errorsLogged) {
         closeInstallLog(true);
         if (!s.noShowLog && wasOpen) {
-            std::string command = "notepad.exe " + s.logFileName;
+            // Quoted: TMP may hold a blank ("C:\Users\Anna Berg\...").
+            std::string command = programCommand("notepad.exe", quotedArgument(s.logFileName));
             plat::WinExec(command.c_str(), SW_SHOWDEFAULT);
         }
     } else if (s.errorsSetAside) {

@@ -20,6 +20,16 @@ void loadCommonControls() {
         startMessage("COMCTL32.DLL not loaded!", MB_ICONEXCLAMATION);
 }
 
+// The program's own file, as Windows knows it. Argument 0 is the name as it was typed: from a
+// command prompt "install_me" (no extension, perhaps no folder) would hide a renamed file.
+// A name that does not fit the buffer counts as unknown.
+std::string programFilePath() {
+    char buffer[limits::workBuffer + 1] = {};
+    DWORD n = plat::GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(limits::workBuffer));
+    if (n == 0 || n >= limits::workBuffer) return std::string();
+    return std::string(buffer, n);
+}
+
 // A program file renamed to something longer than "install.exe" marks a per-user setup
 // (used by deployment tools that cannot elevate).
 void applyProgramName(const std::string& programPath) {
@@ -208,7 +218,7 @@ std::string argumentsPart(const std::string& commandLine) {
 bool startUp(const std::string& commandLine) {
     loadCommonControls();
     std::vector<std::string> args = plat::CommandLineToArgvA(commandLine);
-    applyProgramName(args.empty() ? std::string() : args[0]);
+    applyProgramName(programFilePath());
     scanSwitches(argumentsPart(commandLine));
     if (!readCurrentFolder() && !folderArgumentGiven(args)) {
         startMessage("The package folder is longer than 256 characters!", MB_ICONERROR);

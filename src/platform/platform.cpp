@@ -487,9 +487,39 @@ BOOL SetCurrentDirectoryA(LPCSTR path) {
     return ::SetCurrentDirectoryA(path);
 }
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return ::GetWindowsDirectoryA(buffer, size); }
+namespace {
+struct VersionAnswer {
+    bool set = false;
+    DWORD major = 0, minor = 0, build = 0, platformId = 0;
+};
+VersionAnswer& versionAnswer() {
+    static VersionAnswer answer;
+    return answer;
+}
+}  // namespace
+
+void setVersionAnswer(DWORD major, DWORD minor, DWORD build, DWORD platformId) {
+    versionAnswer() = {true, major, minor, build, platformId};
+}
+void clearVersionAnswer() { versionAnswer() = VersionAnswer(); }
+
 BOOL GetVersionExA(LPOSVERSIONINFOA info) {
     if (failsHere("GetVersionExA", "")) return FALSE;
-    return ::GetVersionExA(info);
+    const VersionAnswer& answer = versionAnswer();
+    if (!answer.set) return ::GetVersionExA(info);
+    // As Windows: a record whose size field is not that of a known record is refused.
+    if (!info || (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) &&
+                  info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXA))) {
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    DWORD size = info->dwOSVersionInfoSize;
+    std::memset(reinterpret_cast<char*>(info) + sizeof size, 0, size - sizeof size);
+    info->dwMajorVersion = answer.major;
+    info->dwMinorVersion = answer.minor;
+    info->dwBuildNumber = answer.build;
+    info->dwPlatformId = answer.platformId;
+    return TRUE;
 }
 void GetLocalTime(LPSYSTEMTIME time) { ::GetLocalTime(time); }
 DWORD GetLastError() { return ::GetLastError(); }
@@ -560,6 +590,9 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
 }
 BOOL CloseHandle(HANDLE handle) {
     filePaths().erase(handle);
+    // A recorded start's process handle, closed by its starter, is no longer looked up (its
+    // value may be handed out again) nor closed a second time when recording ends.
+    launches().processHandles.erase(handle);
     return ::CloseHandle(handle);
 }
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
@@ -701,10 +734,40 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
         return static_cast<LONG>(error);
     return ::RegSetValueExA(key, valueName, reserved, type, data, size);
 }
+namespace {
+// (lower-cased key path, lower-cased value name) -> text read instead of the stored value
+std::map<std::pair<std::string, std::string>, std::string>& registryOverrides() {
+    static std::map<std::pair<std::string, std::string>, std::string> texts;
+    return texts;
+}
+}  // namespace
+
+void overrideRegistryText(const std::string& keyPath, const std::string& valueName,
+                          const std::string& text) {
+    registryOverrides()[{lowerAscii(keyPath), lowerAscii(valueName)}] = text;
+}
+
+void clearRegistryOverrides() { registryOverrides().clear(); }
+
 LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
                       LPDWORD size) {
     if (DWORD error = injectedError("RegQueryValueExA", keyPathOf(key) + ":" + str(valueName)))
         return static_cast<LONG>(error);
+    if (!registryOverrides().empty()) {
+        auto it = registryOverrides().find({lowerAscii(keyPathOf(key)), lowerAscii(str(valueName))});
+        if (it != registryOverrides().end()) {
+            // Answered as Windows answers for a REG_SZ value: the text and its NUL.
+            DWORD needed = static_cast<DWORD>(it->second.size() + 1);
+            if (type) *type = REG_SZ;
+            if (!size) return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+            DWORD room = *size;
+            *size = needed;
+            if (!data) return ERROR_SUCCESS;
+            if (room < needed) return ERROR_MORE_DATA;
+            std::memcpy(data, it->second.c_str(), needed);
+            return ERROR_SUCCESS;
+        }
+    }
     return ::RegQueryValueExA(key, valueName, reserved, type, data, size);
 }
 LONG RegDeleteKeyA(HKEY parent, LPCSTR subKey) {

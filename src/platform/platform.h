@@ -145,6 +145,11 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
 BOOL GetVersionExA(LPOSVERSIONINFOA info);
+// Tests can make GetVersionExA answer for another Windows (its answer depends on the program's
+// compatibility manifest and on Wine's version setting, which a running test cannot change):
+// the given version, build and platform id are reported until clearVersionAnswer().
+void setVersionAnswer(DWORD major, DWORD minor, DWORD build, DWORD platformId = VER_PLATFORM_WIN32_NT);
+void clearVersionAnswer();
 void GetLocalTime(LPSYSTEMTIME time);
 DWORD GetLastError();
 void SetLastError(DWORD error);
@@ -220,6 +225,14 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
                       LPDWORD size);
 LONG RegDeleteKeyA(HKEY parent, LPCSTR subKey);
 LONG RegCloseKey(HKEY key);
+// Tests can make RegQueryValueExA read a stored value as if it held another text (REG_SZ),
+// for keys that every test of a run shares and that no test may change, such as the Windows
+// version facts under HKEY_LOCAL_MACHINE. keyPath is the full path as keyPathOf() gives it,
+// compared letter case ignored; the key itself must exist. Reads of other values, and every
+// write, reach the registry as usual. (A value can be made missing with injectFault.)
+void overrideRegistryText(const std::string& keyPath, const std::string& valueName,
+                          const std::string& text);
+void clearRegistryOverrides();
 // The key path a handle was opened under ("HKEY_CURRENT_USER\Software\..."), as far as this
 // layer has seen it; used for fault subjects and by tests to check that handles are closed.
 std::string keyPathOf(HKEY key);

@@ -53,16 +53,20 @@ int readSettingNumber(const std::string& file, const char* section, const char* 
                       int defaultValue) {
     std::string text;
     if (readSetting(file, section, key, "", kNumberReadSize, text) == 0) return defaultValue;
+    // The leading whole number, as the profile functions read it: "2310abc" and "2310 ;x" are
+    // 2310. A decimal point after the digits makes it a version such as "12.30", which is
+    // not read as 12.
     size_t i = 0;
     bool negative = false;
     if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
-    if (i == text.size()) return defaultValue;
     long long number = 0;
-    for (; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return defaultValue;
+    size_t firstDigit = i;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
         number = number * 10 + (text[i] - '0');
         if (number > 2147483647LL) return defaultValue;
     }
+    if (i == firstDigit) return defaultValue;
+    if (i < text.size() && text[i] == '.') return defaultValue;
     return static_cast<int>(negative ? -number : number);
 }
 
@@ -113,6 +117,10 @@ bool readStorageFolder(std::string_view machineFolder, std::string& folder) {
     if (readSetting(applicationFileIn(machineFolder), kPathSection, kStorage00, "",
                     kStorageReadSize, value) == 0)
         return false;
+    // The application accepts forward slashes ("D:/Data/Quilno"); read as backslashes they
+    // name the same folder.
+    for (char& c : value)
+        if (c == '/') c = '\\';
     if (!isAbsoluteFolder(value)) return false;
     std::string candidate = withBackslash(value);
     if (candidate.size() > static_cast<size_t>(kMaxPath)) return false;

@@ -97,9 +97,10 @@ bool writeSetting(const std::string& file, const char* section, const char* key,
 int readSetting(const std::string& file, const char* section, const char* key,
                 const char* defaultText, size_t bufferSize, std::string& value);
 
-// Reads one key as a whole decimal number (optional sign, digits only, as a 32-bit integer).
-// A missing or empty key, or a value that is not such a number ("12.30", "2310abc"), gives
-// `defaultValue`.
+// Reads one key as a whole decimal number: an optional sign and the leading digits, as the
+// profile functions read them ("2310abc" and "2310 ;x" give 2310). A missing or empty key, a
+// value that does not begin with a number ("abc"), a decimal number ("12.30") or one beyond
+// a 32-bit integer gives `defaultValue`.
 int readSettingNumber(const std::string& file, const char* section, const char* key,
                       int defaultValue);
 
@@ -127,12 +128,13 @@ std::string storageValue(std::string_view commonFolder);
 // Reads STORAGE00 of the quilno.ini in `machineFolder` back as a folder. True, with the
 // folder (trailing backslash appended when missing) in `folder`, when the key holds an
 // absolute folder ("X:", "X:\...", "\\server\share...") that fits a 260-character field.
+// Forward slashes are read as backslashes ("D:/Data/Quilno" is D:\Data\Quilno\).
 // A missing or empty key, a relative value or an overlong one gives false and leaves
 // `folder` alone.
 bool readStorageFolder(std::string_view machineFolder, std::string& folder);
 
-// LASTVERSION of section SHELL of the settings.ini in `localFolder`; 0 when missing or not a
-// whole number.
+// LASTVERSION of section SHELL of the settings.ini in `localFolder`, read as
+// readSettingNumber reads it; 0 when missing or not a number.
 int readLastVersion(std::string_view localFolder);
 
 }  // namespace settings

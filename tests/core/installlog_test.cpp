@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // A folder of the test without its trailing backslash, as TMP holds it.
@@ -178,7 +181,8 @@ TEST_P(LogEnd, KeepsShowsOrDeletesTheLog) {
     if (c.shown) {
         ASSERT_EQ(plat::launchLog().size(), 1u);
         EXPECT_EQ(plat::launchLog()[0].api, "WinExec");
-        EXPECT_EQ(plat::launchLog()[0].commandLine, "notepad.exe " + installState.logFileName);
+        EXPECT_EQ(plat::launchLog()[0].commandLine,
+                  "\"notepad.exe\" \"" + installState.logFileName + "\"");
         EXPECT_EQ(plat::launchLog()[0].showState, 10);
     } else {
         EXPECT_TRUE(plat::launchLog().empty());
@@ -186,6 +190,28 @@ TEST_P(LogEnd, KeepsShowsOrDeletesTheLog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, LogEnd, ::testing::ValuesIn(kEndCases));
+
+// A TMP with a blank (a user folder such as "Anna Berg"): Notepad gets the whole name as one
+// argument, and no "...\Anna.exe" can be started in its place.
+TEST(LogDisplay, NotepadGetsALogNameWithBlanksWhole) {
+    plat::recordLaunches(true);
+    std::string temp = testenv::scratch() + "Anna Berg\\Temp";
+    testenv::makeFolder(temp);
+    installState.tempFolder = temp;
+    ASSERT_TRUE(openInstallLog());
+    installState.errorsLogged = true;
+
+    finishInstallLog();
+
+    ASSERT_EQ(plat::launchLog().size(), 1u);
+    const std::string& command = plat::launchLog()[0].commandLine;
+    EXPECT_EQ(command, "\"notepad.exe\" \"" + temp + "\\qlnoinst.log\"");
+    std::vector<std::string> args = plat::CommandLineToArgvA(command);
+    ASSERT_EQ(args.size(), 2u) << command;
+    EXPECT_EQ(args[0], "notepad.exe");
+    EXPECT_EQ(args[1], temp + "\\qlnoinst.log");
+    EXPECT_TRUE(testenv::exists(args[1]));
+}
 
 TEST(LogNumbers, AreRightAlignedAndNeverCut) {
     EXPECT_EQ(rightAligned(5, 9), "        5");

@@ -1,5 +1,6 @@
 // Start-up through the real entry function: switches, package folder, marker folders, TMP,
 // the program name rule and every start-up message, with the real error page.
+#include "core/entry.h"
 #include "core/state.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
@@ -325,6 +326,42 @@ TEST_P(ProgramName, ChoosesPerUserOrAllUsers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ProgramName, ::testing::ValuesIn(kProgramNames));
+
+namespace {
+
+struct TypedNameCase {
+    const char* typed;        // argument 0 as the user typed it
+    const char* programFile;  // the program's file as Windows knows it
+    bool perUser;
+};
+
+const TypedNameCase kTypedNames[] = {
+    // From a command prompt in the package folder: no extension, no folder.
+    {"install_me", "C:\\package\\install_me.exe", true},
+    {"INSTALL_ME", "C:\\package\\INSTALL_ME.EXE", true},
+    {"install", "C:\\package\\install.exe", false},
+    // What was typed does not decide, the file does.
+    {"install_me.exe", "C:\\package\\install.exe", false},
+    {"\"C:\\package\\install.exe\"", "C:\\package\\install_deploy.exe", true},
+};
+
+class TypedProgramName : public ::testing::TestWithParam<TypedNameCase> {};
+
+}  // namespace
+
+TEST_P(TypedProgramName, TheProgramFileDecides) {
+    std::string package = testenv::scratch() + "pack";
+    testenv::makePackage(package);
+    plat::setModuleFileName(GetParam().programFile);
+
+    runInstaller(GetModuleHandleA(nullptr), std::string(GetParam().typed) + " \"" + package + "\"");
+
+    EXPECT_EQ(installState.perUserInstall, GetParam().perUser);
+    EXPECT_EQ(installState.allUsersShortcuts, !GetParam().perUser);
+    EXPECT_EQ(installState.packageFolder, package);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TypedProgramName, ::testing::ValuesIn(kTypedNames));
 
 TEST(TempFolder, TakesTmpAndTreatsOverlongValueAsUnset) {
     std::string package = testenv::scratch() + "pack";

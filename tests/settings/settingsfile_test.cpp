@@ -158,6 +158,12 @@ const StorageCase kStorageCases[] = {
     {"ServerWithoutShare", "STORAGE00=\\\\server", false, ""},
     {"TooLongForTheField", "STORAGE00=D:\\" + std::string(257, 'a'), false, ""},
     {"LongerThanTheReadBuffer", "STORAGE00=D:\\" + std::string(1100, 'a'), false, ""},
+    {"ForwardSlashes", "STORAGE00=D:/Data/Quilno", true, "D:\\Data\\Quilno\\"},
+    {"ForwardSlashAtTheEnd", "STORAGE00=D:/Data/Quilno/", true, "D:\\Data\\Quilno\\"},
+    {"MixedSlashes", "STORAGE00=D:\\Data/Quilno", true, "D:\\Data\\Quilno\\"},
+    {"UncWithForwardSlashes", "STORAGE00=//server/share/Quilno", true, "\\\\server\\share\\Quilno\\"},
+    {"RelativeWithForwardSlashes", "STORAGE00=Quilno/Data", false, ""},
+    {"DriveRelativeWithForwardSlash", "STORAGE00=D:Data/Quilno", false, ""},
 };
 
 class StorageReadBack : public ::testing::TestWithParam<StorageCase> {};
@@ -200,7 +206,9 @@ const LastVersionCase kLastVersionCases[] = {
     {"Negative", true, "[shell]\r\nlastversion=-5\r\n", -5},
     {"Letters", true, "[SHELL]\r\nLASTVERSION=abc\r\n", 0},
     {"Decimal", true, "[SHELL]\r\nLASTVERSION=12.30\r\n", 0},
-    {"TrailingText", true, "[SHELL]\r\nLASTVERSION=2310abc\r\n", 0},
+    {"TrailingText", true, "[SHELL]\r\nLASTVERSION=2310abc\r\n", 2310},
+    {"TrailingComment", true, "[SHELL]\r\nLASTVERSION=2310 ;x\r\n", 2310},
+    {"DecimalAfterDigits", true, "[SHELL]\r\nLASTVERSION=2310.5\r\n", 0},
     {"Hexadecimal", true, "[SHELL]\r\nLASTVERSION=0x900\r\n", 0},
     {"BeyondInteger", true, "[SHELL]\r\nLASTVERSION=99999999999\r\n", 0},
     {"LongerThanItsBuffer", true, "[SHELL]\r\nLASTVERSION=" + std::string(100, '1') + "\r\n", 0},
@@ -222,6 +230,23 @@ TEST_P(LastVersion, IsAWholeNumberOrZero) {
 }
 INSTANTIATE_TEST_SUITE_P(Values, LastVersion, ::testing::ValuesIn(kLastVersionCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The same reading for every number of the settings files (LASTVERSION, LANGUAGE, LANGCODE):
+// a value that is no number gives the caller's default, which tells it from a read 0.
+TEST(SettingNumber, ReadsTheLeadingNumberOrGivesTheDefault) {
+    std::string file = testenv::scratch() + "language.ini";
+    testenv::writeFile(file,
+                       "[LANGUAGE]\r\nLANGCODE=0490\r\nTRAIL=0440 ; German is 0490\r\n"
+                       "TEXT=2310abc\r\nVERSION=12.30\r\nWORD=abc\r\nSIGN=-\r\nPLUS=+7\r\n"
+                       "ZERO=0\r\nHEX=0x900\r\nEMPTY=\r\n");
+    const std::pair<const char*, int> cases[] = {
+        {"LANGCODE", 490}, {"TRAIL", 440}, {"TEXT", 2310}, {"VERSION", -1}, {"WORD", -1},
+        {"SIGN", -1},      {"PLUS", 7},    {"ZERO", 0},    {"HEX", 0},       {"EMPTY", -1},
+        {"MISSING", -1},
+    };
+    for (const auto& [key, expected] : cases)
+        EXPECT_EQ(readSettingNumber(file, kLanguageSection, key, -1), expected) << key;
+}
 
 TEST(LookupOption, NeverFindsAnOptionAndLeavesTheValue) {
     int value = 3;

@@ -1,6 +1,7 @@
 #include "support/packages.h"
 
 #include "core/entry.h"
+#include "platform/platform.h"
 #include "support/testenv.h"
 
 #include <windows.h>
@@ -15,6 +16,8 @@ void makePackage(const std::string& folder, const char* disks,
 }
 
 int runInstallerWith(const std::string& arguments, const std::string& program) {
+    // The installer takes its own name from its program file, not from the command line.
+    plat::setModuleFileName(program);
     std::string line = "\"" + program + "\"";
     if (!arguments.empty()) line += " " + arguments;
     return runInstaller(GetModuleHandleA(nullptr), line);

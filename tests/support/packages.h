@@ -11,7 +11,8 @@ namespace testenv {
 void makePackage(const std::string& folder, const char* disks = "      00000001\r\n23.0 \r\nX64\r\n",
                  const std::vector<std::string>& markers = {});
 
-// Runs the installer in-process with the given arguments after a program path.
+// Runs the installer in-process with the given arguments after a program path; the program
+// path is also what the installer finds as its own program file (GetModuleFileNameA).
 int runInstallerWith(const std::string& arguments,
                      const std::string& program = "C:\\package\\install.exe");
 

@@ -59,7 +59,8 @@ const InspectionCase kCases[] = {
     {"LastVersionZeroLeavesMarkers", {MAIN, FI, LIB, SY10}, lastVersion("0"), 1230},
     {"LastVersionNegativeLeavesMarkers", {MAIN, FI, LIB, SY10}, lastVersion("-5"), 1230},
     {"LastVersionNotANumber", {MAIN, FI, LIB, SY10}, lastVersion("12.30"), 1230},
-    {"LastVersionWithText", {MAIN, FI, ICO}, lastVersion("2310abc"), 1000},
+    {"LastVersionWithText", {MAIN, FI, ICO}, lastVersion("2310abc"), 2310},
+    {"LastVersionWithComment", {MAIN, FI, ICO}, lastVersion("2310 ;x"), 2310},
     {"LastVersionLetters", {INI, E}, lastVersion("abc"), 18},
     // Newer installations, first matching row
     {"NewerDialog", {MAIN, FI, DLG, SY10, OB07}, "", 2300},
