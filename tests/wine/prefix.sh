@@ -62,6 +62,12 @@ setup() {
   wineserver -p </dev/null >/dev/null 2>&1
   # Start the Wine services once, so the first test does not pay for them.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # The first program that opens a window starts Wine's desktop process (explorer.exe), which
+  # inherits that program's output and holds it open long after the program has ended, so
+  # CTest waited for it (up to a minute). Start the desktop here, with no output attached.
+  wine notepad.exe </dev/null >/dev/null 2>&1 &
+  sleep 2
+  wine taskkill /f /im notepad.exe </dev/null >/dev/null 2>&1 || true
 }
 
 cleanup() {
