@@ -47,7 +47,8 @@ struct EntryInfo {
     Stamp stamp;
 };
 
-// One open search. It closes itself when it goes out of scope.
+// One open search (its fields belong to the listing code). It closes itself when it goes out
+// of scope.
 struct FolderSearch {
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool open = false;
