@@ -604,8 +604,30 @@ BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA data) {
     return ::FindNextFileA(search, data);
 }
 BOOL FindClose(HANDLE search) { return ::FindClose(search); }
+namespace {
+struct DelayedMoves {
+    bool recording = false;
+    std::vector<std::string> log;
+};
+DelayedMoves& delayed() {
+    static DelayedMoves moves;
+    return moves;
+}
+}  // namespace
+
+void recordDelayedMoves(bool on) {
+    delayed().recording = on;
+    delayed().log.clear();
+}
+const std::vector<std::string>& delayedMoves() { return delayed().log; }
+
 BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
-    if (failsHere("MoveFileExA", str(existing) + "\n" + str(target))) return FALSE;
+    std::string subject = str(existing) + "\n" + str(target);
+    if (failsHere("MoveFileExA", subject)) return FALSE;
+    if (delayed().recording && (flags & MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        delayed().log.push_back(subject);
+        return TRUE;
+    }
     return ::MoveFileExA(existing, target, flags);
 }
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size) {

@@ -176,6 +176,11 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
 BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA data);
 BOOL FindClose(HANDLE search);
 BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
+// Record mode: a MoveFileExA with MOVEFILE_DELAY_UNTIL_REBOOT is recorded (as "old\nnew", new
+// empty for a deletion) and reported done instead of being handed to Windows, so tests can
+// see what would be left to the next restart. Turning it on or off clears the record.
+void recordDelayedMoves(bool on);
+const std::vector<std::string>& delayedMoves();
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localTime);
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);

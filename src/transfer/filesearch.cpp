@@ -8,13 +8,7 @@ PackedStamp lastFileSizeStamp;
 
 namespace {
 
-// One open search of a listing operation.
-struct Search {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    bool open = false;
-    WIN32_FIND_DATAA data{};
-    DWORD filter = 0;
-};
+using Search = FolderSearch;
 
 Search listing4;     // ftnfns4
 Search listingNs;    // FTNFNS
@@ -27,20 +21,36 @@ void closeSearch(Search& s) {
     s.handle = INVALID_HANDLE_VALUE;
 }
 
+constexpr size_t kLongestPattern = 259;
+
 int findFirst(Search& s, std::string_view path) {
     closeSearch(s);
-    std::string pattern(path.substr(0, 259));
+    // Cutting a longer path could find a different, shorter entry.
+    if (path.size() > kLongestPattern) return kDriveNotReady;
+    std::string pattern(path);
     if (driveReady(pattern) == 0) return kDriveNotReady;
     s.handle = plat::FindFirstFileA(pattern.c_str(), &s.data);
-    if (s.handle == INVALID_HANDLE_VALUE && plat::GetLastError() == ERROR_NO_MORE_FILES) {
+    if (s.handle != INVALID_HANDLE_VALUE) {
+        s.open = true;
+        return kFound;
+    }
+    DWORD error = plat::GetLastError();
+    if (error == ERROR_NO_MORE_FILES) {
+        // Some volumes answer the long name this way but find the entry under its short
+        // name. A pattern has no short name: then the first answer stands (an empty folder
+        // on some network shares), not the error of the short-name look-up.
         char shortName[MAX_PATH + 1] = {};
         DWORD n = plat::GetShortPathNameA(pattern.c_str(), shortName, sizeof shortName);
-        if (n > 0 && n < sizeof shortName) s.handle = plat::FindFirstFileA(shortName, &s.data);
+        if (n > 0 && n < sizeof shortName) {
+            s.handle = plat::FindFirstFileA(shortName, &s.data);
+            if (s.handle != INVALID_HANDLE_VALUE) {
+                s.open = true;
+                return kFound;
+            }
+            error = plat::GetLastError();
+        }
     }
-    if (s.handle == INVALID_HANDLE_VALUE)
-        return plat::GetLastError() == ERROR_NO_MORE_FILES ? kNoMoreEntries : kDriveNotReady;
-    s.open = true;
-    return kFound;
+    return error == ERROR_NO_MORE_FILES ? kNoMoreEntries : kDriveNotReady;
 }
 
 Stamp stampOf(const WIN32_FIND_DATAA& data) {
@@ -159,6 +169,8 @@ int listFiltered(Search& s, int op, std::string& name, DWORD filter, EntryInfo* 
 
 }  // namespace
 
+FolderSearch::~FolderSearch() { closeSearch(*this); }
+
 UINT driveReady(std::string_view path) {
     std::string root(path.substr(0, 3));
     UINT type = plat::GetDriveTypeA(root.c_str());
@@ -186,7 +198,10 @@ UINT driveReady(std::string_view path) {
 }
 
 int ftnfns4(int op, std::string_view path, ListedEntry* entry) {
-    Search& s = listing4;
+    return ftnfns4(listing4, op, path, entry);
+}
+
+int ftnfns4(FolderSearch& s, int op, std::string_view path, ListedEntry* entry) {
     int status = searchStep(s, op, path, false);
     if (status != kFound || op == kFindClose) return status;
     if (entry) {

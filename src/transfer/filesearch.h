@@ -2,7 +2,9 @@
 //
 // Each listing operation (ftnfns4, FTNFNS) keeps one open search of its own: a caller lists
 // one folder at a time per operation and closes the search (or starts a new one) before
-// listing another.
+// listing another. Operations that call each other while they list (the tree operations)
+// hold a FolderSearch of their own instead, so that none of them ends a search that another
+// one, or a caller of ftnfns4 / FTNFNS, is still walking.
 #pragma once
 
 #include <windows.h>
@@ -45,13 +47,30 @@ struct EntryInfo {
     Stamp stamp;
 };
 
+// One open search (its fields belong to the listing code). It closes itself when it goes out
+// of scope.
+struct FolderSearch {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    bool open = false;
+    WIN32_FIND_DATAA data{};
+    DWORD filter = 0;  // FTNFNS: the attribute filter given at find-first
+
+    FolderSearch() = default;
+    FolderSearch(const FolderSearch&) = delete;
+    FolderSearch& operator=(const FolderSearch&) = delete;
+    ~FolderSearch();
+};
+
 // Drive type of the first three characters of the path ("X:\"), or 0 when the drive is not
 // ready.
 UINT driveReady(std::string_view path);
 
-// Lists with long names. op: kFindFirst (path with pattern, at most 259 characters used),
-// kFindNext, kFindClose. On kFound `entry` is filled.
+// Lists with long names. op: kFindFirst (path with pattern of at most 259 characters; a
+// longer one is refused with kDriveNotReady), kFindNext, kFindClose. On kFound `entry` is
+// filled.
 int ftnfns4(int op, std::string_view path, ListedEntry* entry);
+// The same on a search of the caller's own.
+int ftnfns4(FolderSearch& search, int op, std::string_view path, ListedEntry* entry);
 
 // Lists with an attribute filter (given with kFindFirst; 0 keeps every entry). `name` holds
 // the path pattern on kFindFirst and receives the entry's name (its short alias when the

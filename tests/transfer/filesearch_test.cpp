@@ -92,6 +92,72 @@ TEST(Listing, MissingFolderOrNoMatchFailsTheFirstSearch) {
     EXPECT_EQ(ftnfns4(kFindFirst, dir + "*.none", nullptr), kDriveNotReady);
 }
 
+TEST(Listing, EmptyAnswerToAPatternMeansNoEntries) {
+    // Some network shares answer a pattern that matches nothing with "no more files"; the
+    // pattern has no short name to try instead, and the folder is not a dead drive.
+    std::string dir = testenv::scratch();
+    testenv::writeFile(dir + "one.txt", "");
+    plat::injectFault("FindFirstFileA", ERROR_NO_MORE_FILES, "*.kon");
+    EXPECT_EQ(ftnfns4(kFindFirst, dir + "*.kon", nullptr), kNoMoreEntries);
+    std::string name = dir + "*.kon";
+    EXPECT_EQ(FTNFNS(kFindFirst, name, 0, nullptr), kNoMoreEntries);
+    EXPECT_EQ(plat::faultHits("FindFirstFileA"), 2);
+}
+
+TEST(Listing, EmptyAnswerToALongNameIsTriedAgainUnderItsShortName) {
+    std::string dir = testenv::scratch();
+    testenv::writeFile(dir + "Beispiel Datei.txt", "1234");
+    char shortName[MAX_PATH] = {};
+    GetShortPathNameA((dir + "Beispiel Datei.txt").c_str(), shortName, sizeof shortName);
+    if (std::string(shortName).find("Beispiel Datei") != std::string::npos)
+        GTEST_SKIP() << "the volume gives no short names";
+    plat::injectFault("FindFirstFileA", ERROR_NO_MORE_FILES, "Beispiel Datei");
+    ListedEntry e;
+    ASSERT_EQ(ftnfns4(kFindFirst, dir + "Beispiel Datei.txt", &e), kFound);
+    EXPECT_EQ(e.size, 4u);
+
+    // When the second try fails too, its own answer counts.
+    plat::injectFault("FindFirstFileA", ERROR_ACCESS_DENIED, "~");
+    EXPECT_EQ(ftnfns4(kFindFirst, dir + "Beispiel Datei.txt", &e), kDriveNotReady);
+}
+
+TEST(Listing, PathLongerThan259CharactersIsRefused) {
+    std::string dir = testenv::scratch();
+    std::string file = dir + std::string(259 - dir.size(), 'n');
+    ASSERT_EQ(file.size(), 259u);
+    testenv::writeFile(file, "");
+    ListedEntry e;
+    ASSERT_EQ(ftnfns4(kFindFirst, file, &e), kFound);  // 259 characters are searched
+
+    // Cut to 259 characters the longer name would find the file above instead.
+    plat::injectFault("FindFirstFileA", ERROR_GEN_FAILURE);  // counts any attempt
+    EXPECT_EQ(ftnfns4(kFindFirst, file + "x", &e), kDriveNotReady);
+    std::string name = file + "x";
+    EXPECT_EQ(FTNFNS(kFindFirst, name, 0, nullptr), kDriveNotReady);
+    EXPECT_EQ(fileSize(file + "x"), -1);
+    EXPECT_EQ(plat::faultHits("FindFirstFileA"), 0);
+}
+
+TEST(Listing, SearchesOfTheirOwnRunBesideTheListings) {
+    std::string dir = testenv::scratch();
+    testenv::writeFile(dir + "a\\1.txt", "");
+    testenv::writeFile(dir + "a\\2.txt", "");
+    testenv::writeFile(dir + "b\\3.txt", "");
+    testenv::writeFile(dir + "b\\4.txt", "");
+    std::set<std::string> outer, inner;
+    ListedEntry e, f;
+    for (int status = ftnfns4(kFindFirst, dir + "a\\*.txt", &e); status == kFound;
+         status = ftnfns4(kFindNext, "", &e)) {
+        outer.insert(e.name);
+        FolderSearch own;
+        for (int s = ftnfns4(own, kFindFirst, dir + "b\\*.txt", &f); s == kFound;
+             s = ftnfns4(own, kFindNext, "", &f))
+            inner.insert(f.name);
+    }
+    EXPECT_EQ(outer, (std::set<std::string>{"1.txt", "2.txt"}));
+    EXPECT_EQ(inner, (std::set<std::string>{"3.txt", "4.txt"}));
+}
+
 TEST(Listing, DriveThatDoesNotExistIsNotSearched) {
     plat::injectFault("FindFirstFileA", ERROR_GEN_FAILURE);  // counts any attempt
     EXPECT_EQ(ftnfns4(kFindFirst, "Q:\\quilno\\*.*", nullptr), kDriveNotReady);
