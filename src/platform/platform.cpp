@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 
 namespace plat {
@@ -697,10 +698,39 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
         return static_cast<LONG>(error);
     return ::RegSetValueExA(key, valueName, reserved, type, data, size);
 }
+namespace {
+// Overridden text values: lower-cased "key path:value name" -> text.
+std::map<std::string, std::string>& registryOverrides() {
+    static std::map<std::string, std::string> values;
+    return values;
+}
+}  // namespace
+
+void overrideRegistryText(const std::string& keyPath, const std::string& valueName,
+                          const std::string& text) {
+    registryOverrides()[lowerAscii(keyPath + ":" + valueName)] = text;
+}
+void clearRegistryOverrides() { registryOverrides().clear(); }
+
 LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
                       LPDWORD size) {
-    if (DWORD error = injectedError("RegQueryValueExA", keyPathOf(key) + ":" + str(valueName)))
-        return static_cast<LONG>(error);
+    std::string subject = keyPathOf(key) + ":" + str(valueName);
+    if (DWORD error = injectedError("RegQueryValueExA", subject)) return static_cast<LONG>(error);
+    if (!registryOverrides().empty()) {
+        auto it = registryOverrides().find(lowerAscii(subject));
+        if (it != registryOverrides().end()) {
+            // Answered as Windows answers a REG_SZ value: the text and its NUL.
+            DWORD needed = static_cast<DWORD>(it->second.size() + 1);
+            if (type) *type = REG_SZ;
+            if (!size) return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+            DWORD room = *size;
+            *size = needed;
+            if (!data) return ERROR_SUCCESS;
+            if (room < needed) return ERROR_MORE_DATA;
+            std::memcpy(data, it->second.c_str(), needed);
+            return ERROR_SUCCESS;
+        }
+    }
     return ::RegQueryValueExA(key, valueName, reserved, type, data, size);
 }
 LONG RegDeleteKeyA(HKEY parent, LPCSTR subKey) {

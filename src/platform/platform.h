@@ -221,6 +221,14 @@ LONG RegCloseKey(HKEY key);
 // layer has seen it; used for fault subjects and by tests to check that handles are closed.
 std::string keyPathOf(HKEY key);
 int openKeyCount();
+// Tests can have RegQueryValueExA answer one text value (REG_SZ) of one key with a text of
+// their own, without changing the registry that tests running side by side share (for
+// example the shell folders, to point the start menu and the desktop into a scratch folder).
+// The key path is the full path as keyPathOf gives it; key path and value name are compared
+// ignoring case.
+void overrideRegistryText(const std::string& keyPath, const std::string& valueName,
+                          const std::string& text);
+void clearRegistryOverrides();
 
 // ---- Shell folder browser ------------------------------------------------------------
 HRESULT OleInitialize(LPVOID reserved);
