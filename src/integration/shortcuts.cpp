@@ -54,8 +54,10 @@ std::string versionInNames() { return installState.versionText.substr(0, 4); }
 void makeLink(const std::string& target, std::string linkPath, bool allUsersTest) {
     if (installState.sameVersionUpdate) {
         size_t slash = linkPath.rfind('\\');
-        if (slash != std::string::npos)
-            replaceShortcutsTo(std::string_view(linkPath).substr(0, slash), target, linkPath);
+        if (slash != std::string::npos) {
+            std::string folder = linkPath.substr(0, slash);
+            replaceShortcutsTo(folder, target, linkPath);
+        }
     }
     uniqueLinkName(linkPath);
     createShortcut(target, linkPath);
