@@ -90,7 +90,8 @@ bool createShortcut(std::string_view target, std::string_view linkPath) {
     std::string program(beforeNul(target));
     std::string link(beforeNul(linkPath));
     size_t slash = program.rfind('\\');
-    std::string workingFolder = slash == std::string::npos ? std::string() : program.substr(0, slash);
+    std::string workingFolder =
+        slash == std::string::npos ? std::string() : program.substr(0, slash);
     HRESULT result = plat::createShellLink(program, link, workingFolder, program, 0);
     if (SUCCEEDED(result)) return true;
     writeLogLine("Could not create shortcut icon:");
@@ -142,11 +143,12 @@ void shortcutPass() {
     if (!education) {
         FTNFDE(menu + "RestoreMDL.lnk");
         std::string downloadTool = system + "hilfen\\Quilno-Download.exe";
-        if (pathExists(downloadTool)) makeLink(downloadTool, menu + "Quilno-Download-Tool.lnk", false);
+        if (pathExists(downloadTool))
+            makeLink(downloadTool, menu + "Quilno-Download-Tool.lnk", false);
     }
 
-    std::string setup = system + (s.configProgramPresent ? "hilfen\\QuilnoConfig.exe"
-                                                         : "hilfen\\setpuser.exe");
+    std::string setup =
+        system + (s.configProgramPresent ? "hilfen\\QuilnoConfig.exe" : "hilfen\\setpuser.exe");
     if (pathExists(setup))
         makeLink(setup, menu + (education ? "Setup.lnk" : "Setup " + version + ".lnk"), false);
 
@@ -156,7 +158,8 @@ void shortcutPass() {
     if (markerPresent) makeLink(markerProgram, menu + markerName + version + ".lnk", true);
 
     const std::string mainProgram = system + "Quilno.exe";
-    const std::string mainName = education ? "Quilno (Education).lnk" : "Quilno " + version + ".lnk";
+    const std::string mainName =
+        education ? "Quilno (Education).lnk" : "Quilno " + version + ".lnk";
     makeLink(mainProgram, menu + mainName, true);
 
     s.desktopFolder = desktopFolder(allUsers);

@@ -21,11 +21,11 @@ bool read16(const unsigned char* data, size_t size, uint64_t at, uint32_t& value
     return true;
 }
 
-constexpr uint64_t kLinkFlagsAt = 20;          // in the header
-constexpr uint32_t kHasIdList = 0x1;           // link flag: an ID list follows the header
-constexpr uint64_t kInfoFlagsAt = 8;           // in the link information
-constexpr uint64_t kBasePathOffsetAt = 16;     // in the link information
-constexpr uint32_t kHasLocalBasePath = 0x1;    // link information flag: volume and local path
+constexpr uint64_t kLinkFlagsAt = 20;        // in the header
+constexpr uint32_t kHasIdList = 0x1;         // link flag: an ID list follows the header
+constexpr uint64_t kInfoFlagsAt = 8;         // in the link information
+constexpr uint64_t kBasePathOffsetAt = 16;   // in the link information
+constexpr uint32_t kHasLocalBasePath = 0x1;  // link information flag: volume and local path
 
 }  // namespace
 
@@ -51,7 +51,8 @@ bool localBasePath(const unsigned char* data, size_t size, std::string& target) 
     }
 
     uint32_t infoSize = 0, infoFlags = 0, offsetField = 0;
-    if (!read32(data, size, info, infoSize) || !read32(data, size, info + kInfoFlagsAt, infoFlags) ||
+    if (!read32(data, size, info, infoSize) ||
+        !read32(data, size, info + kInfoFlagsAt, infoFlags) ||
         !read32(data, size, info + kBasePathOffsetAt, offsetField))
         return false;
 

@@ -35,7 +35,8 @@ std::vector<size_t> fieldPositions(const Bytes& b) {
     if (header > b.size()) return at;
     at.push_back(header);
     size_t info = header;
-    if (get32(b, 20) & 1) info = header + 2 + (header + 2 <= b.size() ? (b[header] | b[header + 1] << 8) : 0);
+    if (get32(b, 20) & 1)
+        info = header + 2 + (header + 2 <= b.size() ? (b[header] | b[header + 1] << 8) : 0);
     for (size_t off : {0u, 8u, 16u}) at.push_back(info + off);
     return at;
 }
@@ -59,9 +60,9 @@ int main(int argc, char** argv) {
     const double seconds = std::atof(argv[2]);
     std::mt19937 random(static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)));
     auto pick = [&](size_t n) { return n ? static_cast<size_t>(random() % n) : 0; };
-    const uint32_t interesting[] = {0,          1,          2,          0x7F,       0x80,
-                                    0xFF,       0x100,      0x7FFF,     0x8000,     0xFFFF,
-                                    0x10000,    0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
+    const uint32_t interesting[] = {0,       1,          2,          0x7F,       0x80,
+                                    0xFF,    0x100,      0x7FFF,     0x8000,     0xFFFF,
+                                    0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
 
     auto start = std::chrono::steady_clock::now();
     unsigned long long runs = 0;
@@ -75,12 +76,15 @@ int main(int argc, char** argv) {
                         if (!b.empty()) b[pick(b.size())] ^= static_cast<uint8_t>(1u << pick(8));
                         break;
                     case 1:
-                        if (!b.empty()) put(b, pick(b.size()), interesting[pick(15)], 1 + static_cast<int>(pick(2)) * 3);
+                        if (!b.empty())
+                            put(b, pick(b.size()), interesting[pick(15)],
+                                1 + static_cast<int>(pick(2)) * 3);
                         break;
                     case 2: {
                         std::vector<size_t> at = fieldPositions(b);
-                        uint32_t value = pick(3) == 0 ? static_cast<uint32_t>(b.size() + pick(5)) - 2
-                                                      : interesting[pick(15)];
+                        uint32_t value = pick(3) == 0
+                                             ? static_cast<uint32_t>(b.size() + pick(5)) - 2
+                                             : interesting[pick(15)];
                         put(b, at[pick(at.size())], value, pick(2) ? 4 : 2);
                         break;
                     }
@@ -89,7 +93,8 @@ int main(int argc, char** argv) {
                         break;
                     case 4: {
                         size_t at = pick(b.size() + 1);
-                        b.insert(b.begin() + static_cast<long>(at), 1 + pick(8), static_cast<uint8_t>(random()));
+                        b.insert(b.begin() + static_cast<long>(at), 1 + pick(8),
+                                 static_cast<uint8_t>(random()));
                         break;
                     }
                     case 5:
@@ -101,17 +106,20 @@ int main(int argc, char** argv) {
                         if (other.empty() || b.empty()) break;
                         size_t from = pick(other.size()), n = 1 + pick(32);
                         size_t to = pick(b.size());
-                        for (size_t i = 0; i < n && from + i < other.size() && to + i < b.size(); ++i)
+                        for (size_t i = 0; i < n && from + i < other.size() && to + i < b.size();
+                             ++i)
                             b[to + i] = other[from + i];
                     }
                 }
             }
             checkLinkParse(b.data(), b.size());
         }
-        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (elapsed >= seconds) {
-            std::printf("linkparse_mutate: %llu inputs in %.0f s, %u corpus files, no broken contract\n",
-                        runs, elapsed, static_cast<unsigned>(corpus.size()));
+            std::printf(
+                "linkparse_mutate: %llu inputs in %.0f s, %u corpus files, no broken contract\n",
+                runs, elapsed, static_cast<unsigned>(corpus.size()));
             return 0;
         }
     }

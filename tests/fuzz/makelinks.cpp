@@ -1,9 +1,9 @@
 // Writes seed shortcuts for fuzzing with the shell's link object (IShellLinkA + IPersistFile),
 // as the installer writes its shortcuts (run under Wine by scripts/fuzz-lnk.sh).
 //   makelinks <folder>
-#include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     std::string out = std::string(argv[1]) + "\\";
     CreateDirectoryA(argv[1], nullptr);
     CreateDirectoryA("C:\\seedprog", nullptr);
-    HANDLE h = CreateFileA("C:\\seedprog\\Quilno.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE h = CreateFileA("C:\\seedprog\\Quilno.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                           nullptr);
     CloseHandle(h);
     CoInitialize(nullptr);
     std::string longFolder = "C:\\" + std::string(200, 'f') + "\\";
@@ -55,7 +56,10 @@ int main(int argc, char** argv) {
         {"folder", "C:\\Program Files\\Quilno", nullptr, nullptr},
         {"root", "C:\\", nullptr, nullptr},
         {"unc", "\\\\server\\share\\Quilno\\Quilno.exe", nullptr, nullptr},
-        {"umlaut", "C:\\Programme\\B\xFC" "cher\\Quilno.exe", nullptr, nullptr},
+        {"umlaut",
+         "C:\\Programme\\B\xFC"
+         "cher\\Quilno.exe",
+         nullptr, nullptr},
         {"long256", longFolder + std::string(256 - longFolder.size(), 'x'), nullptr, nullptr},
         {"long259", longFolder + std::string(259 - longFolder.size(), 'x'), nullptr, nullptr},
         {"strings", "C:\\seedprog\\Quilno.exe", "/open \"C:\\data\\model.mdl\"", "Quilno CAD 23.0"},

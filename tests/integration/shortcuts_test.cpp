@@ -68,8 +68,7 @@ protected:
                                    allPrograms_);
         plat::overrideRegistryText("HKEY_LOCAL_MACHINE" + kShellFolders, "Common Desktop",
                                    allDesktop_);
-        plat::overrideRegistryText("HKEY_CURRENT_USER" + kShellFolders, "Programs",
-                                   userPrograms_);
+        plat::overrideRegistryText("HKEY_CURRENT_USER" + kShellFolders, "Programs", userPrograms_);
         plat::overrideRegistryText("HKEY_CURRENT_USER" + kShellFolders, "Desktop", userDesktop_);
         userDesktop_.pop_back();
 
@@ -110,7 +109,8 @@ TEST_F(Shortcuts, ProgramShortcutsOfANewInstallationInEachLanguage) {
     struct Case {
         int languageCode;
         const char* marker;
-    } cases[] = {{490, "Quilno-Schnittbild 23.0.lnk"}, {440, "Quilno-Marker 23.0.lnk"},
+    } cases[] = {{490, "Quilno-Schnittbild 23.0.lnk"},
+                 {440, "Quilno-Marker 23.0.lnk"},
                  {340, "Quilno-Marker 23.0.lnk"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.languageCode);
@@ -220,10 +220,12 @@ TEST_F(Shortcuts, UniqueLinkNames) {
     EXPECT_EQ(name, link);  // folder missing: nothing exists
 
     testenv::writeFile(link, "x");
-    for (int n = 2; n <= 9; ++n) testenv::writeFile(folder + "Quilno 23.0 (" + std::to_string(n) + ").lnk", "x");
+    for (int n = 2; n <= 9; ++n)
+        testenv::writeFile(folder + "Quilno 23.0 (" + std::to_string(n) + ").lnk", "x");
     uniqueLinkName(name);
     EXPECT_EQ(name, folder + "Quilno 23.0 (10).lnk");
-    for (int n = 10; n <= 99; ++n) testenv::writeFile(folder + "Quilno 23.0 (" + std::to_string(n) + ").lnk", "x");
+    for (int n = 10; n <= 99; ++n)
+        testenv::writeFile(folder + "Quilno 23.0 (" + std::to_string(n) + ").lnk", "x");
     name = link;
     uniqueLinkName(name);
     EXPECT_EQ(name, link);  // all taken: the name stays
@@ -242,7 +244,8 @@ TEST_F(Shortcuts, PackagesThatUpdateMakeNoDesktopShortcuts) {
         testenv::removeTree(allMenu());
         installState.updatePackage = kind == 0;
         installState.addOnPackage = kind == 1;
-        installState.shortcutRequests = {{sys_ + "TeamViewerQUILNO.exe", "TeamViewerQUILNO.lnk", false, true}};
+        installState.shortcutRequests = {
+            {sys_ + "TeamViewerQUILNO.exe", "TeamViewerQUILNO.lnk", false, true}};
         plat::skipSleeps(true);
         makeShortcuts();
         Links menu = linksIn(allMenu());
@@ -331,13 +334,15 @@ TEST_F(Shortcuts, RefusedAllUsersShortcutsAreMadeForTheUserAndOnlyKeepTheLog) {
     EXPECT_EQ(installState.desktopFolder, userDesktop_);
     // The all-users failures are in the log, in the order they were attempted.
     std::string text = log();
-    EXPECT_EQ(text.find("Could not create shortcut icon:\r\n" + allMenu() + "\\Setup 23.0.lnk\r\n"), 0u)
+    EXPECT_EQ(text.find("Could not create shortcut icon:\r\n" + allMenu() + "\\Setup 23.0.lnk\r\n"),
+              0u)
         << text;
     for (const std::string& link :
          {allMenu() + "\\Quilno-Marker 23.0.lnk", allMenu() + "\\Quilno 23.0.lnk",
           allDesktop_ + "\\Quilno 23.0.lnk", allDesktop_ + "\\Quilno-Marker 23.0.lnk",
           allMenu() + "\\TeamViewerQUILNO.lnk"})
-        EXPECT_NE(text.find("Could not create shortcut icon:\r\n" + link + "\r\n"), std::string::npos)
+        EXPECT_NE(text.find("Could not create shortcut icon:\r\n" + link + "\r\n"),
+                  std::string::npos)
             << link;
     EXPECT_EQ(text.find(root_ + "User\\"), std::string::npos);
 }
@@ -401,10 +406,9 @@ TEST_F(Shortcuts, AnUpdateOfTheSameVersionKeepsTheNamesTheUserGave) {
     for (const std::string& link :
          {allMenu() + "\\My Quilno.lnk", allMenu() + "\\Quilno CAD for me.lnk",
           allDesktop_ + "\\CAD.lnk", allMenu() + "\\Old helper.lnk"})
-        ASSERT_EQ(plat::createShellLink(link.find("helper") != std::string::npos
-                                            ? sys_ + "hilfen\\old.exe"
-                                            : main,
-                                        link, "C:\\", "C:\\x.ico", 3),
+        ASSERT_EQ(plat::createShellLink(
+                      link.find("helper") != std::string::npos ? sys_ + "hilfen\\old.exe" : main,
+                      link, "C:\\", "C:\\x.ico", 3),
                   S_OK);
     makeShortcuts();
     EXPECT_EQ(linksIn(allMenu()),
@@ -412,8 +416,8 @@ TEST_F(Shortcuts, AnUpdateOfTheSameVersionKeepsTheNamesTheUserGave) {
                      {"Old helper.lnk", sys_ + "hilfen\\old.exe"},  // no removal on such an update
                      {"Quilno-Marker 23.0.lnk", sys_ + "QuilnoSB.exe"},
                      {"Setup 23.0.lnk", sys_ + "hilfen\\setpuser.exe"}}));
-    EXPECT_EQ(linksIn(allDesktop_), (Links{{"CAD.lnk", main},
-                                           {"Quilno-Marker 23.0.lnk", sys_ + "QuilnoSB.exe"}}));
+    EXPECT_EQ(linksIn(allDesktop_),
+              (Links{{"CAD.lnk", main}, {"Quilno-Marker 23.0.lnk", sys_ + "QuilnoSB.exe"}}));
     // made anew, not merely left
     EXPECT_TRUE(startsProgram(allMenu() + "\\My Quilno.lnk", main));
     EXPECT_TRUE(startsProgram(allDesktop_ + "\\CAD.lnk", main));
@@ -456,8 +460,9 @@ TEST_F(Shortcuts, FolderShortcutsOfAModernInstallation) {
 
         makeShortcuts();
 
-        Links inCommon = relocated ? Links{{"Go2SYS.lnk", sys}, {"Go2LOC.lnk", local}, {"Go2MCH.lnk", machine}}
-                                   : Links{{"Go2SYS.lnk", sys}, {"Go2LOC.lnk", local}};
+        Links inCommon =
+            relocated ? Links{{"Go2SYS.lnk", sys}, {"Go2LOC.lnk", local}, {"Go2MCH.lnk", machine}}
+                      : Links{{"Go2SYS.lnk", sys}, {"Go2LOC.lnk", local}};
         EXPECT_EQ(linksIn(common), inCommon);
         if (relocated) {
             EXPECT_EQ(linksIn(machine),
@@ -479,7 +484,8 @@ TEST_F(Shortcuts, CreateShortcutKeepsToItsContract) {
     // Texts end at their NUL; a target without a folder has no working folder.
     std::string link = root_ + "a.lnk";
     std::string target = sys_ + "Quilno.exe";
-    EXPECT_TRUE(createShortcut(target + std::string(1, '\0') + "xx", link + std::string(1, '\0') + "yy"));
+    EXPECT_TRUE(
+        createShortcut(target + std::string(1, '\0') + "xx", link + std::string(1, '\0') + "yy"));
     EXPECT_TRUE(startsProgram(link, target));
     EXPECT_TRUE(createShortcut("notepad.exe", root_ + "b.lnk"));
     testenv::ShellLinkFields f = testenv::loadShellLink(root_ + "b.lnk");

@@ -31,8 +31,16 @@ void put16(Bytes& b, size_t at, uint32_t v) {
     b[at] = static_cast<char>(v);
     b[at + 1] = static_cast<char>(v >> 8);
 }
-std::string bytes16(uint32_t v) { Bytes b(2, '\0'); put16(b, 0, v); return b; }
-std::string bytes32(uint32_t v) { Bytes b(4, '\0'); put32(b, 0, v); return b; }
+std::string bytes16(uint32_t v) {
+    Bytes b(2, '\0');
+    put16(b, 0, v);
+    return b;
+}
+std::string bytes32(uint32_t v) {
+    Bytes b(4, '\0');
+    put32(b, 0, v);
+    return b;
+}
 
 constexpr size_t kFlagsAt = 20;
 constexpr uint32_t kHasIdList = 0x1;
@@ -41,8 +49,8 @@ constexpr uint32_t kHasIdList = 0x1;
 size_t linkInfoAt(const Bytes& b) {
     size_t header = get32(b, 0);
     if ((get32(b, kFlagsAt) & kHasIdList) == 0) return header;
-    return header + 2 + (static_cast<unsigned char>(b[header]) |
-                         static_cast<unsigned char>(b[header + 1]) << 8);
+    return header + 2 +
+           (static_cast<unsigned char>(b[header]) | static_cast<unsigned char>(b[header + 1]) << 8);
 }
 
 // A shortcut written by the shell's link object, as the installer writes them.
@@ -69,8 +77,8 @@ Bytes withIdList(Bytes b) {
 Bytes networkOnly(Bytes b, const std::string& share, const std::string& suffix) {
     size_t info = linkInfoAt(b);
     uint32_t oldSize = get32(b, info);
-    Bytes network = bytes32(0) + bytes32(0) + bytes32(0x14) + bytes32(0) + bytes32(0x20000) +
-                    share + '\0';
+    Bytes network =
+        bytes32(0) + bytes32(0) + bytes32(0x14) + bytes32(0) + bytes32(0x20000) + share + '\0';
     put32(network, 0, static_cast<uint32_t>(network.size()));
     uint32_t suffixAt = static_cast<uint32_t>(0x1C + network.size());
     Bytes linkInfo = bytes32(0) + bytes32(0x1C) + bytes32(0x2) /* network and suffix */ +
@@ -230,8 +238,8 @@ TEST_F(LinkClean, DamagedFieldsGiveNoTarget) {
         cases.push_back({"empty base path", b});
     }
     cases.push_back({"no local base path", networkOnly(plain, "\\\\SERVER\\SHARE", "Quilno.exe")});
-    cases.push_back({"no local base path, ID list",
-                     networkOnly(listed, "\\\\SERVER\\SHARE", "Quilno.exe")});
+    cases.push_back(
+        {"no local base path, ID list", networkOnly(listed, "\\\\SERVER\\SHARE", "Quilno.exe")});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,7 +260,8 @@ TEST_F(LinkClean, NothingChangesInAFolderWithoutShortcutsOrWithoutTheFolder) {
     testenv::makeFolder(root_ + "menu\\sub.lnk");
     removeShortcutsInto(root_ + "menu", "C:\\Program Files\\Quilno");
     std::string result = "unchanged";
-    EXPECT_FALSE(replaceShortcutsTo(root_ + "menu", "C:\\Program Files\\Quilno\\Quilno.exe", result));
+    EXPECT_FALSE(
+        replaceShortcutsTo(root_ + "menu", "C:\\Program Files\\Quilno\\Quilno.exe", result));
     EXPECT_EQ(result, "unchanged");
     EXPECT_TRUE(testenv::exists(root_ + "menu\\readme.txt"));
     EXPECT_TRUE(testenv::exists(root_ + "menu\\Quilno.exe"));
@@ -272,22 +281,31 @@ TEST_F(LinkClean, ShortcutsIntoTheInstallationGo) {
         std::string bytes;
         bool goes;
     } cases[] = {
-        {"Quilno 23.0.lnk", shellLink(menu + "Quilno 23.0.lnk", "C:\\PROGRAM FILES\\QUILNO\\Quilno.exe"), true},
-        {"Setup.lnk", shellLink(menu + "Setup.lnk", "C:\\Program Files\\Quilno\\hilfen\\setpuser.exe"), true},
-        {"Listed.lnk", withIdList(shellLink(menu + "Listed.lnk", "c:\\program files\\quilno\\Quilno.exe")), true},
-        {"Marker.lnk", shellLink(menu + "Marker.lnk", "C:\\Program Files\\QuilnoSB\\QuilnoSB.exe"), false},
+        {"Quilno 23.0.lnk",
+         shellLink(menu + "Quilno 23.0.lnk", "C:\\PROGRAM FILES\\QUILNO\\Quilno.exe"), true},
+        {"Setup.lnk",
+         shellLink(menu + "Setup.lnk", "C:\\Program Files\\Quilno\\hilfen\\setpuser.exe"), true},
+        {"Listed.lnk",
+         withIdList(shellLink(menu + "Listed.lnk", "c:\\program files\\quilno\\Quilno.exe")), true},
+        {"Marker.lnk", shellLink(menu + "Marker.lnk", "C:\\Program Files\\QuilnoSB\\QuilnoSB.exe"),
+         false},
         {"Folder.lnk", shellLink(menu + "Folder.lnk", "C:\\Program Files\\Quilno"), false},
-        {"Other.lnk", shellLink(menu + "Other.lnk", "D:\\Program Files\\Quilno\\Quilno.exe"), false},
-        {"Share.lnk", networkOnly(shellLink(menu + "Share.lnk", "\\\\server\\share\\Quilno.exe"),
-                                  "C:\\Program Files\\Quilno", "Quilno.exe"), false},
-        {"Cut.lnk", shellLink(menu + "Cut.lnk", "C:\\Program Files\\Quilno\\Quilno.exe").substr(0, 100), false},
-        {"Copy of link.txt", shellLink(menu + "Copy of link.txt", "C:\\Program Files\\Quilno\\Quilno.exe"), false},
+        {"Other.lnk", shellLink(menu + "Other.lnk", "D:\\Program Files\\Quilno\\Quilno.exe"),
+         false},
+        {"Share.lnk",
+         networkOnly(shellLink(menu + "Share.lnk", "\\\\server\\share\\Quilno.exe"),
+                     "C:\\Program Files\\Quilno", "Quilno.exe"),
+         false},
+        {"Cut.lnk",
+         shellLink(menu + "Cut.lnk", "C:\\Program Files\\Quilno\\Quilno.exe").substr(0, 100),
+         false},
+        {"Copy of link.txt",
+         shellLink(menu + "Copy of link.txt", "C:\\Program Files\\Quilno\\Quilno.exe"), false},
     };
     for (const Case& c : cases) testenv::writeFile(menu + c.name, c.bytes);
 
     removeShortcutsInto(root_ + "menu", "C:\\Program Files\\Quilno");
-    for (const Case& c : cases)
-        EXPECT_EQ(testenv::exists(menu + c.name), !c.goes) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(testenv::exists(menu + c.name), !c.goes) << c.name;
 
     // A trailing backslash on the folder is no second one.
     testenv::writeFile(menu + "Again.lnk", cases[0].bytes);

@@ -1,8 +1,8 @@
 #include "support/linkread.h"
 
-#include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <windows.h>
 
 namespace testenv {
 
