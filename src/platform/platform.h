@@ -232,7 +232,8 @@ LONG RegDeleteKeyA(HKEY parent, LPCSTR subKey);
 LONG RegCloseKey(HKEY key);
 // Tests can make RegQueryValueExA read a stored value as if it held another text (REG_SZ),
 // for keys that every test of a run shares and that no test may change, such as the Windows
-// version facts under HKEY_LOCAL_MACHINE. keyPath is the full path as keyPathOf() gives it,
+// version facts under HKEY_LOCAL_MACHINE, or the shell folders (to point the start menu and
+// the desktop into a scratch folder). keyPath is the full path as keyPathOf() gives it,
 // compared letter case ignored; the key itself must exist. Reads of other values, and every
 // write, reach the registry as usual. (A value can be made missing with injectFault.)
 void overrideRegistryText(const std::string& keyPath, const std::string& valueName,

@@ -43,6 +43,15 @@ make_template() {
   mv "$work" "$template"
 }
 
+# True when a process of this prefix runs whose command line contains the text.
+prefix_runs() {
+  local pid
+  for pid in $(pgrep -f "$1" 2>/dev/null); do
+    tr '\0' '\n' </proc/"$pid"/environ 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+
 setup() {
   local run=$1
   make_template
@@ -62,12 +71,17 @@ setup() {
   wineserver -p </dev/null >/dev/null 2>&1
   # Start the Wine services once, so the first test does not pay for them.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-  # The first program that opens a window starts Wine's desktop process (explorer.exe), which
-  # inherits that program's output and holds it open long after the program has ended, so
-  # CTest waited for it (up to a minute). Start the desktop here, with no output attached.
-  wine notepad.exe </dev/null >/dev/null 2>&1 &
-  sleep 2
-  wine taskkill /f /im notepad.exe </dev/null >/dev/null 2>&1 || true
+  # A window that keeps the desktop open for the whole run (cleanup ends it). Otherwise the
+  # first test that needs the desktop (a window, COM) starts the desktop process, which
+  # inherits that test's output and holds it until the desktop has had no user for a second:
+  # under a steady stream of tests CTest then waits for that test up to its timeout.
+  (wine notepad.exe </dev/null >/dev/null 2>&1 &)
+  local tries=0
+  until { prefix_runs 'notepad.exe' && prefix_runs 'explorer.exe /desktop'; } ||
+        [ $((tries += 1)) -gt 150 ]; do
+    sleep 0.1
+  done
+  sleep 1  # until its window is open
 }
 
 cleanup() {
