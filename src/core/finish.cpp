@@ -76,7 +76,7 @@ bool readRegistryText(const char* key, const char* valueName, std::string& text)
     return true;
 }
 
-// Step 1: in a classic new installation, the folders the network page put on other drives.
+// In a classic new installation, the folders the network page put on other drives.
 void writeMappedFolderKeys() {
     InstallState& s = installState;
     if (s.updateType) return;
@@ -98,7 +98,7 @@ void writeMappedFolderKeys() {
     }
 }
 
-// Step 4: the configuration program, or the package's setup program in its place under the
+// The configuration program, or the package's setup program in its place under the
 // name setpuser.exe.
 void prepareConfigurationProgram() {
     InstallState& s = installState;
@@ -109,7 +109,7 @@ void prepareConfigurationProgram() {
     plat::CopyFileA(setup.c_str(), setpuser.c_str(), TRUE);
 }
 
-// Step 7: the keys of the installation mode.
+// The keys of the installation mode.
 void writeModeKeys() {
     InstallState& s = installState;
     using namespace settings;
@@ -128,7 +128,7 @@ void writeModeKeys() {
     }
 }
 
-// Step 13: the data files open with the installed programs. Without administrative rights
+// The data files open with the installed programs. Without administrative rights
 // the user's own classes take the place of the machine's, so failures here are made good
 // and only keep the log.
 void registerFileAssociations() {
@@ -144,7 +144,7 @@ void registerFileAssociations() {
     std::swap(s.errorsLogged, s.errorsSetAside);
 }
 
-// Step 14: the final notice and, for a new installation, the configuration program.
+// The final notice and, for a new installation, the configuration program.
 void finalNotice() {
     InstallState& s = installState;
     if (s.updateType || s.addOnPackage || s.updatePackage) {
@@ -170,7 +170,7 @@ void finalNotice() {
     runProgram(programCommand(program), "", SW_SHOWNORMAL, true);
 }
 
-// Steps 5 to 14, after a normal end of the copy.
+// What only a normal end of the copy completes.
 void completeInstallation() {
     InstallState& s = installState;
     using namespace settings;
@@ -203,7 +203,7 @@ void completeInstallation() {
     finalNotice();
 }
 
-// Step 15: the question whether to see the logged errors. A deployment's log (/log:) is never
+// The question whether to see the logged errors. A deployment's log (/log:) is never
 // shown, so there is nothing to ask.
 void errorQuestion() {
     InstallState& s = installState;
@@ -230,7 +230,7 @@ bool isFolderBelowRoot(const std::string& folder) {
     return false;
 }
 
-// Step 17: the files collected from the earlier installation.
+// The files collected from the earlier installation.
 void removeCollectedFiles() {
     InstallState& s = installState;
     if (!s.collectFromExisting || !isFolderBelowRoot(s.collectFolder)) return;

@@ -300,6 +300,34 @@ TEST_F(Finishing, KeysByKindOfInstallation) {
     }
 }
 
+// An update of an installation of the package's own version keeps the shortcuts the user
+// renamed; any other update replaces the installation's old shortcuts.
+TEST_F(Finishing, AnUpdateOfTheSameVersionKeepsRenamedShortcuts) {
+    InstallState& s = installState;
+    s.silent = true;
+    s.updateType = true;
+    int number = 8105;
+    for (int installed : {2300, 2210}) {
+        SCOPED_TRACE(installed);
+        layout(true, root_ + std::to_string(number) + "\\");
+        registerAt(number++);
+        s.installedVersion = installed;
+        std::string menu = allPrograms_ + "\\Quilno";
+        testenv::removeTree(menu);
+        testenv::makeFolder(menu);
+        ASSERT_EQ(plat::createShellLink(s.systemFolder + "Quilno.exe", menu + "\\My Quilno.lnk",
+                                        s.systemFolder, s.systemFolder + "Quilno.exe", 0),
+                  S_OK);
+
+        runFinishingActions();
+
+        bool same = installed == 2300;
+        EXPECT_EQ(s.sameVersionUpdate, same);
+        EXPECT_EQ(testenv::exists(menu + "\\My Quilno.lnk"), same);
+        EXPECT_EQ(testenv::exists(menu + "\\Quilno 23.0.lnk"), !same);
+    }
+}
+
 TEST_F(Finishing, LanguageValueFollowsTheLanguageCode) {
     registerAt(8121);
     installState.silent = true;
@@ -479,7 +507,7 @@ const ReducedCase kReduced[] = {
 
 }  // namespace
 
-TEST_F(Finishing, AfterACancelledOrFailedCopyOnlyTheFirstAndLastStepsRun) {
+TEST_F(Finishing, AfterACancelledOrFailedCopyOnlyTheFolderKeysAndTheEndAreDone) {
     int number = 8151;
     for (const ReducedCase& c : kReduced) {
         SCOPED_TRACE(c.name);
@@ -501,7 +529,7 @@ TEST_F(Finishing, AfterACancelledOrFailedCopyOnlyTheFirstAndLastStepsRun) {
         runFinishingActions();
 
         EXPECT_EQ(s.exitCode, c.exitCode);
-        // Steps 1 and 4: the folder keys and the setup program in place.
+        // The folder keys and the setup program in place.
         EXPECT_EQ(ini(machineIni(), "PATH", "PATHTEXT"), "N:\\QUILNO\\TEXTE\\");
         EXPECT_TRUE(testenv::exists(s.systemFolder + "Hilfen\\setpuser.exe"));
         // No further settings, shortcuts, register or uninstall entry, no notice.

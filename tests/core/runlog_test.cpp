@@ -79,7 +79,7 @@ TEST(RunLog, OutcomeOfEveryExitCode) {
     EXPECT_EQ(outcomeText(kExitBadCommandLine), "the command line is refused");
 }
 
-TEST(RunLog, WithoutTheSwitchEndRunLeavesTheLogAsThePartsMadeIt) {
+TEST(RunLog, WithoutTheSwitchEndRunOnlyClosesAnOpenLog) {
     installState.tempFolder = testenv::scratch() + "Temp";
     testenv::makeFolder(installState.tempFolder);
     ASSERT_TRUE(openInstallLog());
