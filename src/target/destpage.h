@@ -19,7 +19,8 @@
 
 INT_PTR CALLBACK destinationPageProc(HWND page, UINT message, WPARAM w, LPARAM l);
 
-// Shows the page as a modal dialog without owner: 1 after Next, 0 after Back.
+// Shows the page as a modal dialog without owner: 1 after Next, 0 after Back (-1 when the
+// template cannot be shown).
 INT_PTR showDestinationPage();
 
 // The version code of the package: versionNumber times 100, rounded to the nearest whole
