@@ -58,13 +58,15 @@ std::vector<int> joined(std::initializer_list<std::vector<int>> parts) {
 std::vector<int> afterDeletion() {
     const std::vector<int>& all = positions();
     for (size_t i = 0; i < all.size(); ++i)
-        if (all[i] == 10) return std::vector<int>(all.begin() + static_cast<long>(i) + 1, all.end());
+        if (all[i] == 10)
+            return std::vector<int>(all.begin() + static_cast<long>(i) + 1, all.end());
     return {};
 }
 
 // ---- Files ------------------------------------------------------------------------------
 
-using Tree = std::map<std::string, std::string>;  // relative path -> content ("\" at the end: folder)
+// Relative path -> content; a path ending in "\" is a folder.
+using Tree = std::map<std::string, std::string>;
 
 void build(const std::string& root, const Tree& tree) {
     testenv::makeFolder(root.substr(0, root.size() - 1));
@@ -329,13 +331,15 @@ TEST_F(Collect, MeasurementSystemsFoldInTheirFoldersAndLoseTheirMark) {
     const std::string marked = lines({"DAMEN_E   ", "Damen Konfektion", "x", "#  ",
                                       ext + "Mas   ", ext + "Prog\\", ext + "St", ext + "Interfac",
                                       ext + "Xwert", ext + "Mask", ext + "Swert", "TAIL   ", ""});
-    const std::string unmarked = lines({"HERREN_2", "Herren", "x", "0   ", ext + "Mas", ext + "Prog",
-                                        ext + "St", "", ext + "Xwert", "", ext + "Swert  "});
+    const std::string unmarked =
+        lines({"HERREN_2", "Herren", "x", "0   ", ext + "Mas", ext + "Prog", ext + "St", "",
+               ext + "Xwert", "", ext + "Swert  "});
     // Six lines only; line 5 relative, line 6 a folder that is not there.
     const std::string shortMarked =
         lines({"KINDER_K", "Kinder", "x", "# short", "MAS", root + "Gone\\Prog  "});
     std::string many;
-    for (int i = 1; i <= 1200; ++i) many += (i == 4 ? std::string("#") : "line " + std::to_string(i)) + "\r\n";
+    for (int i = 1; i <= 1200; ++i)
+        many += (i == 4 ? std::string("#") : "line " + std::to_string(i)) + "\r\n";
     std::string system = classic({{"Quilno.exe", "MZ"},
                                   {"damen_e\\quilno_s.kon", marked},
                                   {"damen_e\\MAS\\old.mas", "replaced"},
@@ -400,11 +404,12 @@ TEST_F(Collect, TheMeasurementSystemFileIsBackedUpBeforeItIsRewritten) {
                                   {"damen_e\\quilno_s.bk0", "older backup"}});
     // The clean-up cannot delete the backup: it stays for the next restart.
     plat::recordDelayedMoves(true);
-    plat::injectFault("DeleteFileA", ERROR_ACCESS_DENIED, "collect\\quilno\\damen_e\\quilno_s.bk0", -1,
-                      1);
+    plat::injectFault("DeleteFileA", ERROR_ACCESS_DENIED,
+                      "collect\\quilno\\damen_e\\quilno_s.bk0", -1, 1);
     EXPECT_TRUE(collectClassic(system));
     EXPECT_EQ(read("damen_e\\quilno_s.bk0"), marked);
-    EXPECT_EQ(read("damen_e\\quilno_s.kon"), lines({"DAMEN_E", "Damen", "x", std::string(70, '-'), "MAS"}));
+    EXPECT_EQ(read("damen_e\\quilno_s.kon"),
+              lines({"DAMEN_E", "Damen", "x", std::string(70, '-'), "MAS"}));
 }
 
 TEST_F(Collect, AMeasurementSystemFileThatCannotBeRewrittenSafelyStaysAsItIs) {
@@ -519,7 +524,8 @@ TEST_F(Collect, UnusableCollectionFoldersAreRefusedBeforeAnythingIsTouched) {
     const std::string folders[] = {
         "",  "   ", "C:", "C:\\", "D:\\", "d:", "_collect\\quilno\\", "\\_collect\\quilno\\",
         "C:_collect\\", "C:\\..\\", "C:\\Temp\\..\\", "C:\\.\\", "C:\\a*b\\", "C:\\a?\\",
-        "\\\\server\\share\\", "\\\\server\\share", "\\\\server\\", "C:\\" + std::string(260, 'x') + "\\",
+        "\\\\server\\share\\", "\\\\server\\share", "\\\\server\\",
+        "C:\\" + std::string(260, 'x') + "\\",
         // The installation itself, a folder above it and one below it.
         system, root, system + "temp\\collect\\",
     };

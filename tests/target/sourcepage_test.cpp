@@ -230,7 +230,8 @@ TEST_F(SourcePage, WithOnlyModernInstallationsTheFirstIsSelected) {
         PageDriver::press(page, IDCANCEL);
     });
     EXPECT_EQ(showUpdateSourcePage(), 0);
-    EXPECT_EQ(listed, (std::vector<std::string>{"<program 32b> Quilno", "<program 64b> Quilno 22"}));
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"<program 32b> Quilno", "<program 64b> Quilno 22"}));
     EXPECT_EQ(first, "<program 32b> Quilno");
     EXPECT_TRUE(modern);
     EXPECT_FALSE(x64);
@@ -248,7 +249,8 @@ TEST_F(SourcePage, TheCommandLineNarrowsTheCandidates) {
         std::vector<std::string> listed;
     };
     const Case cases[] = {
-        {"no switches", [] {}, {"<classic> D:\\QUILNO", "<program 64b> Quilno", "<program 64b> Quilno 22"}},
+        {"no switches", [] {},
+         {"<classic> D:\\QUILNO", "<program 64b> Quilno", "<program 64b> Quilno 22"}},
         {"package in the root of D:", [] { installState.packageFolder = "d:\\"; },
          {"<program 64b> Quilno", "<program 64b> Quilno 22"}},
         {"classic target on N:",
