@@ -2,6 +2,5 @@
 #include "platform/platform.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    runInstaller(instance, plat::GetCommandLineA());
-    return 0;
+    return runInstaller(instance, plat::GetCommandLineA());
 }

@@ -1,5 +1,6 @@
 #include "core/entry.h"
 
+#include "core/installlog.h"
 #include "core/package.h"
 #include "core/startup.h"
 #include "core/state.h"
@@ -7,7 +8,7 @@
 int runInstaller(HINSTANCE instance, const std::string& commandLine) {
     resetInstallState();
     installState.instance = instance;
-    if (!startUp(commandLine)) return 0;
-    if (!readPackageDescription()) return 0;
-    return 0;
+    if (!startUp(commandLine)) return endRun();
+    if (!readPackageDescription()) return endRun();
+    return endRun();
 }

@@ -1,6 +1,6 @@
 // The whole run of the installer. It returns instead of ending the process, so that tests
-// can run the real program from start to end; WinMain ends with exit code 0 whatever the
-// run did.
+// can run the real program from start to end. The result is the run's exit code
+// (core/exitcodes.h), which WinMain hands to Windows.
 #pragma once
 
 #include <windows.h>

@@ -1,5 +1,6 @@
 #include "core/installlog.h"
 
+#include "core/exitcodes.h"
 #include "core/messages.h"
 #include "core/state.h"
 #include "integration/launcher.h"
@@ -17,6 +18,12 @@ constexpr int kAttempts = 100;
 HANDLE& logFile() {
     static HANDLE file = INVALID_HANDLE_VALUE;
     return file;
+}
+
+// The log is the /log: file: it stays open until endRun.
+bool& runLog() {
+    static bool active = false;
+    return active;
 }
 
 // The folder of TMP joined with the log name, or the fallback on drive C: when TMP is unset
@@ -42,6 +49,11 @@ void writeWhole(const std::string& line) {
 }  // namespace
 
 bool openInstallLog(HWND owner) {
+    if (runLog()) {
+        // Leaving the destination page again must not cut what the run has logged so far.
+        installState.logFileName = installState.runLogFile;
+        return true;
+    }
     if (installLogOpen()) closeInstallLog(true);
     std::string name = firstLogName();
     size_t length = name.size();
@@ -69,7 +81,7 @@ bool installLogOpen() { return logFile() != INVALID_HANDLE_VALUE; }
 
 void closeInstallLog(bool keep) {
     HANDLE& file = logFile();
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE || runLog()) return;
     plat::CloseHandle(file);
     file = INVALID_HANDLE_VALUE;
     if (!keep) plat::DeleteFileA(installState.logFileName.c_str());
@@ -77,6 +89,8 @@ void closeInstallLog(bool keep) {
 
 void finishInstallLog() {
     const InstallState& s = installState;
+    // A deployment's log is kept whatever happened and read by the tool, not on the screen.
+    if (runLog()) return;
     bool wasOpen = installLogOpen();
     if (s.errorsLogged) {
         closeInstallLog(true);
@@ -90,6 +104,46 @@ void finishInstallLog() {
     } else {
         closeInstallLog(false);
     }
+}
+
+bool openRunLog(const std::string& path) {
+    if (installLogOpen()) {
+        runLog() = false;
+        closeInstallLog(true);
+    }
+    HANDLE file = plat::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    logFile() = file;
+    runLog() = true;
+    installState.runLogFile = path;
+    installState.logFileName = path;
+    return true;
+}
+
+bool runLogActive() { return runLog(); }
+
+std::string outcomeText(int exitCode) {
+    switch (exitCode) {
+        case kExitDone: return "installed";
+        case kExitCancelled: return "cancelled by the user";
+        case kExitFailed: return "the installation failed";
+        case kExitNoInstallation: return "no installation to update was found";
+        case kExitBadPackage: return "the package cannot be used";
+        case kExitWindowsRefused: return "this Windows version is refused";
+        case kExitBadCommandLine: return "the command line is refused";
+        default: return "ended";
+    }
+}
+
+int endRun() {
+    const int code = installState.exitCode;
+    if (runLog()) {
+        writeWhole("Result: " + outcomeText(code) + " (exit code " + std::to_string(code) + ")");
+        runLog() = false;
+    }
+    closeInstallLog(true);
+    return code;
 }
 
 std::string rightAligned(long number, int width) {

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+// With /log:<file> (a deployment's log) the log is that file for the whole run instead: it is
+// opened by start-up, written from its beginning, and the calls below neither create another
+// log, nor close, delete or show it; endRun() writes its last line and closes it.
+
 // Creates the log as tempFolder + "\qlnoinst.log" (or "c:\qlnoinst.log" without TMP), or,
 // when that file cannot be opened, as "qlnoin01.log" ... "qlnoin99.log" in the same place.
 // After 100 failed attempts it tells the user (owner: the page being left) and returns false.
@@ -26,6 +30,23 @@ bool installLogOpen();
 // noShowLog, shown in Notepad; with only errorsSetAside it is kept quietly; otherwise it is
 // deleted.
 void finishInstallLog();
+
+// ---- The log of a deployment (/log:) ----------------------------------------------------
+
+// Creates (or writes from its beginning) the file named by /log: and makes it the log of the
+// run. False when the file cannot be created; nothing is shown.
+bool openRunLog(const std::string& path);
+
+// True while the /log: file is the log of the run.
+bool runLogActive();
+
+// The outcome of a run by its exit code, as the last line of the /log: file states it.
+std::string outcomeText(int exitCode);
+
+// The end of every run, whatever ended it: the /log: file gets its last line - the outcome
+// and the exit code - and is closed; an install log still open is closed and kept. Returns
+// the run's exit code (installState.exitCode).
+int endRun();
 
 // One line: a fixed text; a text directly followed by a path; a text, a value and a result
 // code right-aligned in codeWidth columns.

@@ -1,6 +1,8 @@
 #include "core/package.h"
 
 #include "core/errorpage.h"
+#include "core/exitcodes.h"
+#include "core/installlog.h"
 #include "core/state.h"
 #include "platform/platform.h"
 #include "transfer/primitives.h"
@@ -63,6 +65,8 @@ bool readPackageDescription() {
     InstallState& s = installState;
     TextReader reader;
     if (!openTextReader(reader, s.packageFolder + "\\disks.txt")) {
+        s.exitCode = kExitBadPackage;
+        writeLogLine("DISKS.TXT not found: ", s.packageFolder + "\\disks.txt");
         plat::MessageBoxA(nullptr, "DISKS.TXT not found", "Error", MB_ICONERROR);
         showErrorPage(nullptr, kPackageError);
         return false;

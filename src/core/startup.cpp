@@ -1,18 +1,84 @@
 #include "core/startup.h"
 
 #include "core/errorpage.h"
+#include "core/exitcodes.h"
+#include "core/installlog.h"
 #include "core/messages.h"
 #include "core/state.h"
 #include "platform/platform.h"
 #include "transfer/filesearch.h"
 #include "transfer/primitives.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
 
+// A deployment's log (/log:) records what stopped the run, too.
 void startMessage(const std::string& text, UINT style) {
+    writeLogLine(text);
     plat::MessageBoxA(nullptr, text.c_str(), kStartCaption, style);
+}
+
+// A refused command line ends the run with the exit code deployment tools know for it.
+bool refuseCommandLine(const std::string& text) {
+    startMessage(text, MB_ICONERROR);
+    installState.exitCode = kExitBadCommandLine;
+    return false;
+}
+
+constexpr const char kLogSwitch[] = "/log:";
+constexpr size_t kLogSwitchLength = sizeof kLogSwitch - 1;
+
+bool isLogArgument(const std::string& arg) {
+    if (arg.size() < kLogSwitchLength) return false;
+    std::string head = arg.substr(0, kLogSwitchLength);
+    GroKle(head);
+    return head == kLogSwitch;
+}
+
+// The argument texts of a command line (after the program name) as character ranges
+// [begin, end) of that line, split as the standard argument splitting does: blanks and tabs
+// outside double quotes separate; a double quote after an even number of backslashes opens
+// or closes a quoted part.
+std::vector<std::pair<size_t, size_t>> argumentRanges(const std::string& line) {
+    std::vector<std::pair<size_t, size_t>> ranges;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        size_t begin = i;
+        bool quoted = false;
+        size_t backslashes = 0;
+        for (; i < line.size(); ++i) {
+            char c = line[i];
+            if (!quoted && (c == ' ' || c == '\t')) break;
+            if (c == '"' && backslashes % 2 == 0) quoted = !quoted;
+            backslashes = c == '\\' ? backslashes + 1 : 0;
+        }
+        ranges.emplace_back(begin, i);
+    }
+    return ranges;
+}
+
+// The /log: file: the last /log: argument names it. Opened before anything else, so that it
+// records the whole run. False (message, exit code 1639) for an empty or overlong name or a
+// file that cannot be created.
+bool openLogArgument(const std::vector<std::string>& args) {
+    const std::string* given = nullptr;
+    for (size_t i = 1; i < args.size(); ++i)
+        if (isLogArgument(args[i])) given = &args[i];
+    if (!given) return true;
+    std::string path = given->substr(kLogSwitchLength);
+    if (trimmedLength(path) == 0)
+        return refuseCommandLine("Bad parameter list: /log: without a file name!");
+    if (path.size() > limits::targetArgument)
+        return refuseCommandLine("Bad parameter list: the /log: file name is longer than 256 "
+                                 "characters!\n" + path);
+    if (!openRunLog(path))
+        return refuseCommandLine("Error: Could not create log file!\n" + path);
+    return true;
 }
 
 void loadCommonControls() {
@@ -44,13 +110,19 @@ void applyProgramName(const std::string& programPath) {
     installState.allUsersShortcuts = !installState.perUserInstall;
 }
 
-// First pass: a switch counts wherever its text occurs in the command line.
+// First pass: a switch counts wherever its text occurs in the command line - except inside a
+// /log: argument, whose file name ("C:\Logs\silent/update.log") switches nothing.
 void scanSwitches(const std::string& arguments) {
     InstallState& s = installState;
     s.silent = s.switchModern = s.switchUpdate = s.switchClassic = false;
     s.switchComplete = s.noShowLog = s.switchReloc = s.switchNoReloc = false;
     if (arguments.empty()) return;
     std::string line = arguments;
+    for (auto [begin, end] : argumentRanges(line)) {
+        std::string text = line.substr(begin, end - begin);
+        text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+        if (isLogArgument(text)) line.replace(begin, end - begin, end - begin, ' ');
+    }
     GroKle(line);
     auto has = [&line](const char* text) { return nsuche(line, text) > 0; };
     s.silent = has("/silent");
@@ -78,26 +150,20 @@ bool readArguments(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg.empty()) continue;
         if (arg[0] != '/') {
-            if (arg.size() > limits::packageFolder) {
-                startMessage("Bad parameter list: the package folder is longer than 256 "
-                             "characters!\n" + arg,
-                             MB_ICONERROR);
-                return false;
-            }
+            if (arg.size() > limits::packageFolder)
+                return refuseCommandLine("Bad parameter list: the package folder is longer "
+                                         "than 256 characters!\n" + arg);
             s.packageFolder = arg;
             continue;
         }
         std::string lower = arg;
         GroKle(lower);
-        if (isPlainSwitch(lower)) continue;
+        if (isPlainSwitch(lower) || isLogArgument(arg)) continue;
         if (arg.size() >= 5 && lower.compare(0, 3, "/t:") == 0) {
             std::string target = arg.substr(3);
-            if (target.size() > limits::targetArgument) {
-                startMessage("Bad parameter list: the /t: target folder is longer than 256 "
-                             "characters!\n" + target,
-                             MB_ICONERROR);
-                return false;
-            }
+            if (target.size() > limits::targetArgument)
+                return refuseCommandLine("Bad parameter list: the /t: target folder is longer "
+                                         "than 256 characters!\n" + target);
             s.targetArgument = target;
             s.targetGiven = true;
             if (nsuche(target, ":") > 0)
@@ -119,8 +185,7 @@ bool checkSwitchCombinations() {
     else if (s.switchReloc && s.switchNoReloc)
         problem = "Bad parameter list: reloc mode!";
     if (!problem) return true;
-    startMessage(problem, MB_ICONERROR);
-    return false;
+    return refuseCommandLine(problem);
 }
 
 // The current folder is the package folder unless an argument names another one. False
@@ -151,6 +216,8 @@ bool probePackageFolder() {
         return true;
     }
     if (folder.size() < 3) return true;  // the bare root of a drive ("D:") is not checked
+    installState.exitCode = kExitBadPackage;
+    writeLogLine("QUILNO installation folder not found: ", folder + "\\quilno");
     plat::MessageBoxA(nullptr, "QUILNO installation folder not found", "Error", MB_ICONERROR);
     showErrorPage(nullptr, kPackageError);
     return false;
@@ -216,11 +283,16 @@ std::string argumentsPart(const std::string& commandLine) {
 }
 
 bool startUp(const std::string& commandLine) {
-    loadCommonControls();
     std::vector<std::string> args = plat::CommandLineToArgvA(commandLine);
+    if (!openLogArgument(args)) return false;
+    writeLogLine("Command line: ", argumentsPart(commandLine));
+    loadCommonControls();
     applyProgramName(programFilePath());
     scanSwitches(argumentsPart(commandLine));
     if (!readCurrentFolder() && !folderArgumentGiven(args)) {
+        // Started from a folder too deep to be a package folder: the package cannot be used
+        // from there.
+        installState.exitCode = kExitBadPackage;
         startMessage("The package folder is longer than 256 characters!", MB_ICONERROR);
         return false;
     }

@@ -140,6 +140,12 @@ struct InstallState {
     int relocationAnswer = 0;
     std::string dataRoot;
     std::vector<ShortcutRequest> shortcutRequests;  // collected while copying
+    // How the copy ended, for the run's exit code (the progress page's Cancel shows as
+    // diskCount 0, a stop on an error as copyResult): the user cancelled at a later medium's
+    // prompt; a copy stopped on an error (error page 113 in its copy form), also when the
+    // user went on with OK, since that medium's files are not all in place.
+    bool copyCancelled = false;
+    bool copyStoppedOnError = false;
 
     // ---- Finishing actions ----
     bool configProgramPresent = false;  // the system folder holds Hilfen\QuilnoConfig.exe
@@ -150,6 +156,7 @@ struct InstallState {
 
     // ---- Outcome of the run ----
     int exitCode = 0;  // an ExitCode (core/exitcodes.h): set where the run's fate is decided
+    std::string runLogFile;  // the file named by /log:, as typed; empty without the switch
 
     // ---- Shortcuts ----
     std::string startMenuFolder;  // programs folder + "\Quilno", no trailing backslash

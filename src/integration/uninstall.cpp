@@ -47,14 +47,26 @@ LONG WriteUninstallEntry(std::string_view systemFolder, int length, int versionN
     std::string displayName = "Quilno " + version;
     if (installState.educationVersion) displayName += " Training";
 
+    InstallState& s = installState;
+    // A standard user may not write the per-machine entry; the per-user entry then takes its
+    // place and the installation is complete. What the refused attempt logged counts as an
+    // error only when the per-user entry cannot be written either: otherwise every standard
+    // user's installation would end with the error question and keep its log.
+    bool refusedAttemptLogged = false;
     for (;;) {
-        bool perUser = installState.perUserInstall;
+        bool perUser = s.perUserInstall;
         std::string key = std::string(perUser ? kUserRoot : kMachineRoot) + digits;
+        const bool loggedBefore = s.errorsLogged;
+        s.errorsLogged = false;
         LONG result = setText(key, "DisplayName", displayName);
+        const bool loggedNow = s.errorsLogged;
+        s.errorsLogged = loggedBefore;
         if (result == ERROR_ACCESS_DENIED && !perUser) {
-            installState.perUserInstall = true;
+            refusedAttemptLogged = loggedNow;
+            s.perUserInstall = true;
             continue;
         }
+        if (loggedNow || (refusedAttemptLogged && result != ERROR_SUCCESS)) s.errorsLogged = true;
         setText(key, "DisplayVersion", version + "  |  " + location);
         setText(key, "DisplayIcon", folder + "Quilno.exe");
         setText(key, "InstallLocation", location);

@@ -409,6 +409,11 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
     return ::MoveWindow(window, x, y, width, height, repaint);
 }
 LONG GetWindowLongA(HWND window, int index) { return ::GetWindowLongA(window, index); }
+HWND GetWindow(HWND window, UINT relation) { return ::GetWindow(window, relation); }
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+    return ::SetWindowPos(window, insertAfter, x, y, width, height, flags);
+}
+BOOL MapDialogRect(HWND dialog, LPRECT rect) { return ::MapDialogRect(dialog, rect); }
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls) {
     return ::InitCommonControlsEx(controls);
 }

@@ -127,6 +127,9 @@ BOOL GetWindowRect(HWND window, LPRECT rect);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 LONG GetWindowLongA(HWND window, int index);
+HWND GetWindow(HWND window, UINT relation);
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+BOOL MapDialogRect(HWND dialog, LPRECT rect);
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
 
 // ---- Modules and environment ---------------------------------------------------------

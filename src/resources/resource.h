@@ -67,6 +67,7 @@
 #define IDC_NETWORK_BUTTON 1028
 #define IDC_MSG_NO_ADMIN 1109
 #define IDC_MSG_VERSION_MISMATCH 1111
+#define IDC_MSG_TARGET_UNUSABLE 1126  // hidden: the name gives no usable installation folder
 
 // Network installation, classic (130): per data group a check box, a drive list and a
 // "do not copy" box

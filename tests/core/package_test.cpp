@@ -1,5 +1,6 @@
 // disks.txt through the real entry function: version text and number, options, damaged
 // files, and the missing-file message with the error page.
+#include "core/exitcodes.h"
 #include "core/package.h"
 #include "core/state.h"
 #include "platform/platform.h"
@@ -105,7 +106,7 @@ TEST(DisksTxt, MissingFileShowsMessageAndPackageErrorPage) {
     });
     plat::scriptMessageBoxes({IDOK});
 
-    testenv::runInstallerWith("\"" + package + "\"");
+    EXPECT_EQ(testenv::runInstallerWith("\"" + package + "\""), kExitBadPackage);
 
     EXPECT_TRUE(testenv::shownOnly("DISKS.TXT not found", "Error", MB_ICONERROR));
     ASSERT_EQ(driver.opened().size(), 1u);
@@ -121,7 +122,7 @@ TEST(DisksTxt, UnreadableFileCountsAsMissing) {
     driver.on(IDD_ERROR, [](HWND page) { PageDriver::press(page, IDOK); });
     plat::scriptMessageBoxes({IDOK});
 
-    testenv::runInstallerWith("\"" + package + "\"");
+    EXPECT_EQ(testenv::runInstallerWith("\"" + package + "\""), kExitBadPackage);
 
     ASSERT_EQ(plat::messageBoxLog().size(), 1u);
     EXPECT_EQ(plat::messageBoxLog()[0].text, "DISKS.TXT not found");

@@ -1,6 +1,7 @@
 // Start-up through the real entry function: switches, package folder, marker folders, TMP,
 // the program name rule and every start-up message, with the real error page.
 #include "core/entry.h"
+#include "core/exitcodes.h"
 #include "core/state.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
@@ -95,8 +96,9 @@ TEST_P(BadCombinations, EndTheRunWithOneMessage) {
     PageDriver driver;
     plat::scriptMessageBoxes({IDOK});
 
-    testenv::runInstallerWith("\"" + package + "\" " + GetParam().arguments);
+    int code = testenv::runInstallerWith("\"" + package + "\" " + GetParam().arguments);
 
+    EXPECT_EQ(code, kExitBadCommandLine);
     ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
     const plat::MessageBoxRecord& box = plat::messageBoxLog()[0];
     EXPECT_EQ(box.text, GetParam().message);
@@ -148,8 +150,9 @@ TEST(PackageFolder, MissingQuilnoFolderShowsMessageAndPackageErrorPage) {
     });
     plat::scriptMessageBoxes({IDOK});
 
-    testenv::runInstallerWith("\"" + package + "\"");
+    int code = testenv::runInstallerWith("\"" + package + "\"");
 
+    EXPECT_EQ(code, kExitBadPackage);
     EXPECT_TRUE(testenv::shownOnly("QUILNO installation folder not found", "Error", MB_ICONERROR));
     ASSERT_EQ(driver.opened().size(), 1u);
     EXPECT_EQ(driver.opened()[0].id, IDD_ERROR);
@@ -185,7 +188,7 @@ TEST(PackageFolder, LongerThanItsFieldIsRefusedNotCut) {
     PageDriver driver;
     plat::scriptMessageBoxes({IDOK});
 
-    testenv::runInstallerWith("\"" + tooLong + "\" /silent");
+    EXPECT_EQ(testenv::runInstallerWith("\"" + tooLong + "\" /silent"), kExitBadCommandLine);
 
     ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
     EXPECT_NE(plat::messageBoxLog()[0].text.find("package folder is longer than 256"),

@@ -25,7 +25,13 @@ LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 timeout 120 wine "$driver" --timeout=60 --co
 code=$?
 tr -d '\r' <"$out" >"$out.txt"; mv "$out.txt" "$out"
 
-grep -q "ended with exit code 0" "$out" || fail "install.exe did not end with exit code 0 (driver $code)"
+# A good package installs (0); a package without disks.txt or Quilno folder cannot be used (1619).
+case $case in
+  silent) expected=0 ;;
+  *)      expected=1619 ;;
+esac
+grep -q "ended with exit code $expected\$" "$out" \
+  || fail "install.exe did not end with exit code $expected (driver $code)"
 case $case in
   silent)
     grep -q "^message box" "$out" && fail "a silent run on a good package showed a message box"

@@ -193,3 +193,47 @@ TEST_F(UninstallEntry, OtherFailuresLeaveTheRestToBeWritten) {
     EXPECT_EQ(entry(HKEY_LOCAL_MACHINE), expected);
     EXPECT_FALSE(installState.perUserInstall);
 }
+
+// A standard user: the machine's key is refused and the per-user entry takes its place. The
+// refused attempt is logged for support but is no error of the installation: it raises no
+// error question and keeps no log.
+TEST_F(UninstallEntry, AMachineKeyRefusedAndMadeGoodPerUserIsNoError) {
+    std::string folder = testenv::scratch() + "Quilno\\";
+    std::string machineRoot = std::string("HKEY_LOCAL_MACHINE\\") + kUninstallRoot;
+    for (bool earlierError : {false, true}) {
+        SCOPED_TRACE(earlierError);
+        registerAs(706, folder);
+        plat::clearFaults();
+        plat::injectFault("RegCreateKeyExA", ERROR_ACCESS_DENIED, machineRoot);
+        plat::injectFault("RegOpenKeyExA", ERROR_ACCESS_DENIED, machineRoot);
+        installState.perUserInstall = false;
+        installState.errorsLogged = earlierError;
+        installState.errorsSetAside = false;
+
+        EXPECT_EQ(write(folder, 2300), 0);
+
+        EXPECT_TRUE(installState.perUserInstall);
+        EXPECT_EQ(installState.errorsLogged, earlierError);  // an earlier error still counts
+        EXPECT_FALSE(installState.errorsSetAside);
+        EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, key_));
+    }
+    EXPECT_NE(logText().find("RegOpenKeyEx failed res=        5; key=" + machineRoot),
+              std::string::npos);
+}
+
+// The per-user entry's name refused as well (a value write, which logs nothing of its own):
+// the entry is missing, and the refused machine key counts as the error it is.
+TEST_F(UninstallEntry, AMachineKeyRefusedCountsWhenThePerUserEntryFailsToo) {
+    std::string folder = testenv::scratch() + "Quilno\\";
+    registerAs(707, folder);
+    std::string machineRoot = std::string("HKEY_LOCAL_MACHINE\\") + kUninstallRoot;
+    plat::injectFault("RegCreateKeyExA", ERROR_ACCESS_DENIED, machineRoot);
+    plat::injectFault("RegOpenKeyExA", ERROR_ACCESS_DENIED, machineRoot);
+    plat::injectFault("RegSetValueExA", ERROR_ACCESS_DENIED, "Quilno0707:DisplayName");
+
+    write(folder, 2300);
+
+    EXPECT_TRUE(installState.perUserInstall);
+    EXPECT_TRUE(installState.errorsLogged);
+    EXPECT_FALSE(readValue(HKEY_CURRENT_USER, key_, "DisplayName").present);
+}

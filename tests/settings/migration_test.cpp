@@ -14,40 +14,6 @@
 
 namespace {
 
-// Every file and folder below `root` (folders end in a backslash), relative to it.
-void collect(const std::string& root, const std::string& relative, std::set<std::string>& out) {
-    WIN32_FIND_DATAA data;
-    HANDLE h = FindFirstFileA((root + relative + "*").c_str(), &data);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out.insert(relative + name + "\\");
-            collect(root, relative + name + "\\", out);
-        } else {
-            out.insert(relative + name);
-        }
-    } while (FindNextFileA(h, &data));
-    FindClose(h);
-}
-
-std::set<std::string> tree(const std::string& root) {
-    std::set<std::string> out;
-    collect(root, "", out);
-    return out;
-}
-
-// Creates the entries (names ending in a backslash are folders; files hold their own name).
-void build(const std::string& root, const std::vector<std::string>& entries) {
-    for (const std::string& e : entries) {
-        if (!e.empty() && e.back() == '\\')
-            testenv::makeFolder(root + e.substr(0, e.size() - 1));
-        else
-            testenv::writeFile(root + e, e);
-    }
-}
-
 // Fixture folders below the scratch folder: the data root, its Prog and Forms folders and the
 // system folder.
 const std::string D = "data\\";
@@ -298,8 +264,8 @@ TEST_P(Migration, RemovesMovesAndCreatesExactlyItsOwnEntries) {
     testenv::makeFolder(scratch + "data\\Prog");
     testenv::makeFolder(scratch + "data\\Forms");
     testenv::makeFolder(scratch + "sys");
-    build(scratch, c.before);
-    std::set<std::string> expected = tree(scratch);
+    testenv::buildTree(scratch, c.before);
+    std::set<std::string> expected = testenv::treeBelow(scratch);
     for (const std::string& gone : c.removed) {
         ASSERT_EQ(expected.count(gone), 1u) << "not in the fixture: " << gone;
         expected.erase(gone);
@@ -308,7 +274,7 @@ TEST_P(Migration, RemovesMovesAndCreatesExactlyItsOwnEntries) {
 
     runLibraryMigration(c.number, rootOf(c.number, scratch));
 
-    std::set<std::string> after = tree(scratch);
+    std::set<std::string> after = testenv::treeBelow(scratch);
     for (const std::string& e : expected) EXPECT_EQ(after.count(e), 1u) << "missing: " << e;
     for (const std::string& e : after) EXPECT_EQ(expected.count(e), 1u) << "unexpected: " << e;
     EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
@@ -318,18 +284,18 @@ INSTANTIATE_TEST_SUITE_P(Operations, Migration, ::testing::ValuesIn(kCases), cas
 
 TEST(MigrationEdges, AnInstallationWithoutTheOldContentIsLeftAsItWas) {
     std::string scratch = testenv::scratch();
-    build(scratch, under(P, {"Eigene Modelle\\modell.grl", "Eigene Modelle\\bild.bmp",
+    testenv::buildTree(scratch, under(P, {"Eigene Modelle\\modell.grl", "Eigene Modelle\\bild.bmp",
                              "wurzel.bmp", "Quilno-Neu.grl"}) +
                        under(F, {"Eigene\\form.xwf", "Form001.xwf"}) +
                        under(D, {"0490\\Prog\\notiz.pdf", "quilno_s.kon"}) +
                        under(S, {"Quilno.exe", "quilno.ini", "Hilfen\\QuilnoConfig.exe",
                                  "0490\\quilno.lng"}));
-    std::set<std::string> before = tree(scratch);
+    std::set<std::string> before = testenv::treeBelow(scratch);
 
     for (int number = 1; number <= kLibraryMigrationCount; ++number)
         runLibraryMigration(number, rootOf(number, scratch));
 
-    EXPECT_EQ(tree(scratch), before);
+    EXPECT_EQ(testenv::treeBelow(scratch), before);
     EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
 }
 
@@ -399,7 +365,7 @@ TEST(MigrationEdges, EveryBlockFolderGoesWhateverItHolds) {
 
     dropOldLibraryFolders(scratch + "data\\Prog");
 
-    EXPECT_EQ(tree(prog), (std::set<std::string>{"_100\\", "_100\\bleibt.grl", "_0\\",
+    EXPECT_EQ(testenv::treeBelow(prog), (std::set<std::string>{"_100\\", "_100\\bleibt.grl", "_0\\",
                                                  "_0\\bleibt.grl"}));
     EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
 }
@@ -409,17 +375,17 @@ TEST(MigrationEdges, ModelFolderWithSubFoldersOfItsOwnStays) {
     testenv::writeFile(scratch + kHaka + "h.grl", "h");
     testenv::writeFile(scratch + kHaka + "_02 Jacken\\j.grl", "j");
     flattenModelFolders(scratch + "data\\Prog");
-    EXPECT_EQ(tree(scratch + kHaka), (std::set<std::string>{"_02 Jacken\\", "_02 Jacken\\j.grl"}));
+    EXPECT_EQ(testenv::treeBelow(scratch + kHaka), (std::set<std::string>{"_02 Jacken\\", "_02 Jacken\\j.grl"}));
     EXPECT_EQ(testenv::readFile(scratch + P + "Quilno-Oberteile\\h.grl"), "h");
 }
 
 TEST(MigrationEdges, RootsInEitherFormNameTheSameFolder) {
     std::string scratch = testenv::scratch();
-    build(scratch, under(F, {"QuiPrg_A\\Form001.xwf", "QuiPrg_A\\liesmich.txt", "Leer\\"}) +
+    testenv::buildTree(scratch, under(F, {"QuiPrg_A\\Form001.xwf", "QuiPrg_A\\liesmich.txt", "Leer\\"}) +
                        under(P, {"_012\\Koppeln 10.grl"}));
     dropOldForms(scratch + F);               // given with its backslash
     dropOldBlocks(scratch + "data\\Prog");  // given without
-    EXPECT_EQ(tree(scratch + "data\\"),
+    EXPECT_EQ(testenv::treeBelow(scratch + "data\\"),
               (std::set<std::string>{"Forms\\", "Forms\\QuiPrg_A\\",
                                      "Forms\\QuiPrg_A\\liesmich.txt", "Prog\\"}));
 

@@ -18,41 +18,6 @@
 
 namespace {
 
-// Every file and folder below `root` (folders end in a backslash), relative to it.
-void collect(const std::string& root, const std::string& relative, std::set<std::string>& out) {
-    WIN32_FIND_DATAA data;
-    HANDLE h = FindFirstFileA((root + relative + "*").c_str(), &data);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out.insert(relative + name + "\\");
-            collect(root, relative + name + "\\", out);
-        } else {
-            out.insert(relative + name);
-        }
-    } while (FindNextFileA(h, &data));
-    FindClose(h);
-}
-
-std::set<std::string> tree(const std::string& root) {
-    std::set<std::string> out;
-    collect(root, "", out);
-    return out;
-}
-
-// Creates the entries below root: names ending in a backslash are folders, others files
-// whose content is their own name.
-void build(const std::string& root, const std::vector<std::string>& entries) {
-    for (const std::string& e : entries) {
-        if (!e.empty() && e.back() == '\\')
-            testenv::makeFolder(root + e.substr(0, e.size() - 1));
-        else
-            testenv::writeFile(root + e, e);
-    }
-}
-
 std::vector<std::string>& tags() {
     static std::vector<std::string> list;
     return list;
@@ -92,7 +57,7 @@ struct HeldOpen {
 
 const std::vector<std::string> kSmallTree = {"a.txt", "b.dat", "sub\\c.txt", "sub\\deep\\d.txt",
                                              "empty\\"};
-// What tree() gives for it.
+// What testenv::treeBelow() gives for it.
 const std::set<std::string> kSmallTreeListed = {"a.txt",          "b.dat",   "sub\\",
                                                 "sub\\c.txt",     "sub\\deep\\", "sub\\deep\\d.txt",
                                                 "empty\\"};
@@ -135,12 +100,12 @@ TEST_P(WithoutBackslash, ReturnsFalseAndTouchesNothing) {
     tags().clear();
     setTreeErrorHook(recordTag);
     std::string root = testenv::scratch();
-    build(root + "src\\", kSmallTree);
-    std::set<std::string> before = tree(root);
+    testenv::buildTree(root + "src\\", kSmallTree);
+    std::set<std::string> before = testenv::treeBelow(root);
 
     EXPECT_FALSE(GetParam().call(root + "src", root + "dst"));
 
-    EXPECT_EQ(tree(root), before);
+    EXPECT_EQ(testenv::treeBelow(root), before);
     EXPECT_TRUE(tagged(std::string(GetParam().name) + "-1"));
     setTreeErrorHook(nullptr);
 }
@@ -165,8 +130,8 @@ TEST_F(TreeOps, WholeTreeDeletesRefuseADriveOrShareRoot) {
 }
 
 TEST_F(TreeOps, RefusedListMemoryEndsEveryListingOperationUntouched) {
-    build(root + "src\\", kSmallTree);
-    std::set<std::string> before = tree(root);
+    testenv::buildTree(root + "src\\", kSmallTree);
+    std::set<std::string> before = testenv::treeBelow(root);
     std::string src = root + "src\\", dst = root + "dst\\";
     plat::injectFault("allocate", ERROR_NOT_ENOUGH_MEMORY);
     EXPECT_FALSE(FtnDelFileInTree(src, "*", "*.*", true));
@@ -177,7 +142,7 @@ TEST_F(TreeOps, RefusedListMemoryEndsEveryListingOperationUntouched) {
     EXPECT_FALSE(FtnCopyTree(src, dst, true));
     EXPECT_FALSE(FtnCopyTreePrgrs(src, dst, true, nullptr, 0, 10));
     EXPECT_FALSE(FtnMoveTree(src, dst, true));
-    EXPECT_EQ(tree(root), before);
+    EXPECT_EQ(testenv::treeBelow(root), before);
     for (const char* tag : {"FtnDelFileInTree-0", "FtnDelDirsInTree-0", "FtnDelTree-0",
                             "FtnDelTree2-0", "FtnDelTreePrgrs-0", "FtnCopyTree-0",
                             "FtnCopyTreePrgrs-0", "FtnMoveTree-0"})
@@ -187,13 +152,13 @@ TEST_F(TreeOps, RefusedListMemoryEndsEveryListingOperationUntouched) {
 // ---- Deleting files -----------------------------------------------------------------------------
 
 TEST_F(TreeOps, DelFileInDirDeletesMatchingFilesOfOneFolderWhateverTheirAttributes) {
-    build(root, {"a.chm", "b.chm", "c.chm", "keep.txt", "folder.chm\\x.chm", "sub\\d.chm"});
+    testenv::buildTree(root, {"a.chm", "b.chm", "c.chm", "keep.txt", "folder.chm\\x.chm", "sub\\d.chm"});
     SetFileAttributesA((root + "a.chm").c_str(), FILE_ATTRIBUTE_READONLY);
     SetFileAttributesA((root + "b.chm").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 
     EXPECT_TRUE(FtnDelFileInDIR(0, root, "*.chm"));
 
-    EXPECT_EQ(tree(root), (std::set<std::string>{"keep.txt", "folder.chm\\", "folder.chm\\x.chm",
+    EXPECT_EQ(testenv::treeBelow(root), (std::set<std::string>{"keep.txt", "folder.chm\\", "folder.chm\\x.chm",
                                                  "sub\\", "sub\\d.chm"}));
     EXPECT_TRUE(tagged("FtnDelFile"));  // the folder that matched the pattern
     EXPECT_TRUE(FtnDelFileInDIR(0, root, "*.none"));
@@ -201,26 +166,26 @@ TEST_F(TreeOps, DelFileInDirDeletesMatchingFilesOfOneFolderWhateverTheirAttribut
 }
 
 TEST_F(TreeOps, DelFileInTreeWithoutRootLeavesTheRootsFiles) {
-    build(root, {"x.bak", "y.txt", "one\\x.bak", "one\\two\\x.bak", "one\\two\\y.txt",
+    testenv::buildTree(root, {"x.bak", "y.txt", "one\\x.bak", "one\\two\\x.bak", "one\\two\\y.txt",
                  "other\\x.bak"});
     EXPECT_TRUE(FtnDelFileInTree(root, "*", "*.bak", false));
-    EXPECT_EQ(tree(root), (std::set<std::string>{"x.bak", "y.txt", "one\\", "one\\two\\",
+    EXPECT_EQ(testenv::treeBelow(root), (std::set<std::string>{"x.bak", "y.txt", "one\\", "one\\two\\",
                                                  "one\\two\\y.txt", "other\\"}));
 }
 
 TEST_F(TreeOps, DelFileInTreeSearchesTheFirstLevelWithItsPatternAndTheRootWhenIncluded) {
-    build(root, {"x.bmp", "Quilno-A\\x.bmp", "Quilno-A\\deep\\x.bmp", "Own\\x.bmp",
+    testenv::buildTree(root, {"x.bmp", "Quilno-A\\x.bmp", "Quilno-A\\deep\\x.bmp", "Own\\x.bmp",
                  "Own\\Quilno-B\\x.bmp"});
     EXPECT_TRUE(FtnDelFileInTree(root, "Quilno*", "*.bmp", true));
-    EXPECT_EQ(tree(root), (std::set<std::string>{"Quilno-A\\", "Quilno-A\\deep\\", "Own\\",
+    EXPECT_EQ(testenv::treeBelow(root), (std::set<std::string>{"Quilno-A\\", "Quilno-A\\deep\\", "Own\\",
                                                  "Own\\x.bmp", "Own\\Quilno-B\\",
                                                  "Own\\Quilno-B\\x.bmp"}));
 }
 
 TEST_F(TreeOps, DelDirsInTreeRemovesEmptyFoldersDeepestFirst) {
-    build(root, {"a\\b\\c\\", "a\\d\\", "keep\\e\\f.txt", "keep\\g\\"});
+    testenv::buildTree(root, {"a\\b\\c\\", "a\\d\\", "keep\\e\\f.txt", "keep\\g\\"});
     EXPECT_TRUE(FtnDelDirsInTree(root, false));
-    EXPECT_EQ(tree(root), (std::set<std::string>{"keep\\", "keep\\e\\", "keep\\e\\f.txt"}));
+    EXPECT_EQ(testenv::treeBelow(root), (std::set<std::string>{"keep\\", "keep\\e\\", "keep\\e\\f.txt"}));
     EXPECT_TRUE(testenv::exists(root));
 
     std::string empty = root + "keep\\e\\";
@@ -231,10 +196,10 @@ TEST_F(TreeOps, DelDirsInTreeRemovesEmptyFoldersDeepestFirst) {
 
 TEST_F(TreeOps, FullListEndsTheOperationWithoutRemovingAnything) {
     treeListLimits().folderList = 3;  // the root and two more
-    build(root, {"a\\", "b\\", "c\\", "a\\x.bak", "b\\x.bak"});
-    std::set<std::string> before = tree(root);
+    testenv::buildTree(root, {"a\\", "b\\", "c\\", "a\\x.bak", "b\\x.bak"});
+    std::set<std::string> before = testenv::treeBelow(root);
     EXPECT_FALSE(FtnDelDirsInTree(root, false));
-    EXPECT_EQ(tree(root), before);
+    EXPECT_EQ(testenv::treeBelow(root), before);
     EXPECT_TRUE(tagged("FtnDelDirsInTree-2"));
 
     EXPECT_FALSE(FtnDelFileInTree(root, "*", "*.bak", true));
@@ -249,12 +214,12 @@ TEST_F(TreeOps, FullListEndsTheOperationWithoutRemovingAnything) {
 // ---- Deleting trees -----------------------------------------------------------------------------
 
 TEST_F(TreeOps, DeleteTreeRemovesEverything) {
-    build(root + "t\\", kSmallTree);
+    testenv::buildTree(root + "t\\", kSmallTree);
     EXPECT_TRUE(FtnDelTree(root + "t\\"));
     EXPECT_FALSE(testenv::exists(root + "t"));
     EXPECT_TRUE(plat::messageBoxLog().empty());
 
-    build(root + "t\\", kSmallTree);
+    testenv::buildTree(root + "t\\", kSmallTree);
     EXPECT_TRUE(FtnDelTree2(root + "t\\"));
     EXPECT_FALSE(testenv::exists(root + "t"));
     EXPECT_TRUE(plat::delayedMoves().empty());
@@ -301,7 +266,7 @@ TEST_P(ReadOnlyFile, IsDeletedByEveryDeleteOperation) {
 INSTANTIATE_TEST_SUITE_P(Operations, ReadOnlyFile, ::testing::ValuesIn(kDeletes));
 
 TEST_F(TreeOps, DeleteTreeReportsAFolderHeldByAnOpenFile) {
-    build(root + "t\\", {"a.txt", "sub\\held.txt", "sub\\other.txt"});
+    testenv::buildTree(root + "t\\", {"a.txt", "sub\\held.txt", "sub\\other.txt"});
     installState.progressWindow = CreateWindowExA(0, "STATIC", "progress", WS_POPUP, 0, 0, 10, 10,
                                                   nullptr, nullptr, nullptr, nullptr);
     plat::scriptMessageBoxes({IDOK});
@@ -310,7 +275,7 @@ TEST_F(TreeOps, DeleteTreeReportsAFolderHeldByAnOpenFile) {
         ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
         EXPECT_FALSE(FtnDelTree(root + "t\\"));
     }
-    EXPECT_EQ(tree(root), (std::set<std::string>{"t\\", "t\\sub\\", "t\\sub\\held.txt"}));
+    EXPECT_EQ(testenv::treeBelow(root), (std::set<std::string>{"t\\", "t\\sub\\", "t\\sub\\held.txt"}));
     ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
     const plat::MessageBoxRecord& box = plat::messageBoxLog()[0];
     EXPECT_EQ(box.text, root + "t\\sub\r\n\r\nkann nicht gel\xF6scht werden !");
@@ -323,12 +288,12 @@ TEST_F(TreeOps, DeleteTreeReportsAFolderHeldByAnOpenFile) {
 }
 
 TEST_F(TreeOps, DeleteTree2LeavesWhatIsHeldOpenToTheNextRestart) {
-    build(root + "t\\", {"a.txt", "sub\\held.txt", "sub\\other.txt", "sub2\\b.txt"});
+    testenv::buildTree(root + "t\\", {"a.txt", "sub\\held.txt", "sub\\other.txt", "sub2\\b.txt"});
     {
         HeldOpen held(root + "t\\sub\\held.txt");
         ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
         EXPECT_TRUE(FtnDelTree2(root + "t\\"));
-        EXPECT_EQ(tree(root), (std::set<std::string>{"t\\", "t\\sub\\", "t\\sub\\held.txt"}));
+        EXPECT_EQ(testenv::treeBelow(root), (std::set<std::string>{"t\\", "t\\sub\\", "t\\sub\\held.txt"}));
     }
     std::set<std::string> scheduled(plat::delayedMoves().begin(), plat::delayedMoves().end());
     EXPECT_EQ(scheduled, (std::set<std::string>{root + "t\\sub\\held.txt\n", root + "t\\sub\n",
@@ -396,7 +361,7 @@ struct RecordedBar {
 }  // namespace
 
 TEST_F(TreeOps, DeleteTreeProgressOnAFolderWithoutSubFolders) {
-    build(root + "t\\", {"a.txt", "b.txt"});
+    testenv::buildTree(root + "t\\", {"a.txt", "b.txt"});
     RecordedBar bar;
     ASSERT_NE(bar.window, nullptr);
     EXPECT_TRUE(FtnDelTreePrgrs(root + "t\\", bar.window, 0, 10));
@@ -406,7 +371,7 @@ TEST_F(TreeOps, DeleteTreeProgressOnAFolderWithoutSubFolders) {
 }
 
 TEST_F(TreeOps, DeleteTreeProgressStepsOverTheFolders) {
-    build(root + "t\\", {"a\\x.txt", "b\\", "c\\y.txt"});  // four folders with the root
+    testenv::buildTree(root + "t\\", {"a\\x.txt", "b\\", "c\\y.txt"});  // four folders with the root
     RecordedBar bar;
     EXPECT_TRUE(FtnDelTreePrgrs(root + "t\\", bar.window, 0, 100));
     // 25 + k * 300 / 16 for k = 0..3
@@ -421,32 +386,32 @@ TEST_F(TreeOps, DeleteTreeProgressStepsOverTheFolders) {
 TEST_F(TreeOps, CopyTreeProgressEveryTenthFolder) {
     std::vector<std::string> entries = {"top.txt"};
     for (char c = 'a'; c < 'a' + 19; ++c) entries.push_back(std::string(1, c) + "\\f.txt");
-    build(root + "src\\", entries);  // twenty folders with the source itself
+    testenv::buildTree(root + "src\\", entries);  // twenty folders with the source itself
     RecordedBar bar;
     EXPECT_TRUE(FtnCopyTreePrgrs(root + "src\\", root + "dst\\", true, bar.window, 0, 80));
     // 10 + j * 560 / 160 for j = 10 and 20
     EXPECT_EQ(positions(), (std::vector<int>{0, 10, 45, 80, 80}));
-    EXPECT_EQ(tree(root + "dst\\"), tree(root + "src\\"));
+    EXPECT_EQ(testenv::treeBelow(root + "dst\\"), testenv::treeBelow(root + "src\\"));
 }
 
 // ---- Copying and moving -------------------------------------------------------------------------
 
 TEST_F(TreeOps, CopyTreeWithoutRecurseCopiesOnlyTopLevelFiles) {
-    build(root + "src\\", kSmallTree);
+    testenv::buildTree(root + "src\\", kSmallTree);
     EXPECT_TRUE(FtnCopyTree(root + "src\\", root + "new\\dst\\", false));
-    EXPECT_EQ(tree(root + "new\\dst\\"), (std::set<std::string>{"a.txt", "b.dat"}));
+    EXPECT_EQ(testenv::treeBelow(root + "new\\dst\\"), (std::set<std::string>{"a.txt", "b.dat"}));
 }
 
 TEST_F(TreeOps, CopyTreeWithRecurseCopiesEverythingReplacingTargetFiles) {
-    build(root + "src\\", kSmallTree);
+    testenv::buildTree(root + "src\\", kSmallTree);
     testenv::writeFile(root + "dst\\sub\\c.txt", "older");
     testenv::writeFile(root + "dst\\own.txt", "own");
     EXPECT_TRUE(FtnCopyTree(root + "src\\", root + "dst\\", true));
     std::set<std::string> expected = kSmallTreeListed;
     expected.insert("own.txt");
-    EXPECT_EQ(tree(root + "dst\\"), expected);
+    EXPECT_EQ(testenv::treeBelow(root + "dst\\"), expected);
     EXPECT_EQ(testenv::readFile(root + "dst\\sub\\c.txt"), "sub\\c.txt");
-    EXPECT_EQ(tree(root + "src\\"), kSmallTreeListed);
+    EXPECT_EQ(testenv::treeBelow(root + "src\\"), kSmallTreeListed);
 
     // A file that cannot be copied is passed over.
     plat::injectFault("CopyFileA", ERROR_ACCESS_DENIED, "b.dat");
@@ -460,47 +425,47 @@ TEST_F(TreeOps, CopyTreeWithRecurseCopiesEverythingReplacingTargetFiles) {
 }
 
 TEST_F(TreeOps, MoveTreeKeepsTheTargetsCopyOfAFileAndDiscardsTheSources) {
-    build(root + "src\\", {"same.txt", "only.txt", "sub\\s.txt", "sub\\deeper\\d.txt"});
+    testenv::buildTree(root + "src\\", {"same.txt", "only.txt", "sub\\s.txt", "sub\\deeper\\d.txt"});
     testenv::writeFile(root + "dst\\same.txt", "target's");
 
     EXPECT_TRUE(FtnMoveTree(root + "src\\", root + "dst\\", true));
 
     EXPECT_EQ(testenv::readFile(root + "dst\\same.txt"), "target's");
-    EXPECT_EQ(tree(root + "dst\\"), (std::set<std::string>{"same.txt", "only.txt", "sub\\",
+    EXPECT_EQ(testenv::treeBelow(root + "dst\\"), (std::set<std::string>{"same.txt", "only.txt", "sub\\",
                                                             "sub\\s.txt", "sub\\deeper\\",
                                                             "sub\\deeper\\d.txt"}));
     EXPECT_FALSE(testenv::exists(root + "src"));
 }
 
 TEST_F(TreeOps, MoveTreeWithoutRecurseLeavesAFolderThatHoldsSubFolders) {
-    build(root + "src\\", {"a.txt", "sub\\s.txt"});
+    testenv::buildTree(root + "src\\", {"a.txt", "sub\\s.txt"});
     EXPECT_TRUE(FtnMoveTree(root + "src\\", root + "dst\\", false));
-    EXPECT_EQ(tree(root + "dst\\"), (std::set<std::string>{"a.txt"}));
-    EXPECT_EQ(tree(root + "src\\"), (std::set<std::string>{"sub\\", "sub\\s.txt"}));
+    EXPECT_EQ(testenv::treeBelow(root + "dst\\"), (std::set<std::string>{"a.txt"}));
+    EXPECT_EQ(testenv::treeBelow(root + "src\\"), (std::set<std::string>{"sub\\", "sub\\s.txt"}));
 }
 
 TEST_F(TreeOps, MoveTreeKeepsAFileThatCouldNotBeMovedForAnotherReason) {
-    build(root + "src\\", {"full.dat", "fine.dat"});
+    testenv::buildTree(root + "src\\", {"full.dat", "fine.dat"});
     plat::injectFault("MoveFileA", ERROR_DISK_FULL, "full.dat");
     EXPECT_TRUE(FtnMoveTree(root + "src\\", root + "dst\\", true));
     EXPECT_EQ(testenv::readFile(root + "src\\full.dat"), "full.dat");
-    EXPECT_EQ(tree(root + "dst\\"), (std::set<std::string>{"fine.dat"}));
+    EXPECT_EQ(testenv::treeBelow(root + "dst\\"), (std::set<std::string>{"fine.dat"}));
 }
 
 TEST_F(TreeOps, MoveOrCopyOntoItselfKeepsEveryFile) {
-    build(root + "t\\", kSmallTree);
-    std::set<std::string> before = tree(root);
+    testenv::buildTree(root + "t\\", kSmallTree);
+    std::set<std::string> before = testenv::treeBelow(root);
     EXPECT_TRUE(FtnMoveTree(root + "t\\", root + "T\\", true));
     EXPECT_TRUE(FtnCopyTree(root + "t\\", root + "t\\", true));
-    EXPECT_EQ(tree(root), before);
+    EXPECT_EQ(testenv::treeBelow(root), before);
     EXPECT_EQ(testenv::readFile(root + "t\\a.txt"), "a.txt");
 }
 
 // ---- Searches of their own ----------------------------------------------------------------------
 
 TEST_F(TreeOps, OperationsLeaveTheCallersListingsRunning) {
-    build(root + "list\\", {"1.txt", "2.txt", "3.txt", "4.txt"});
-    build(root + "work\\", kSmallTree);
+    testenv::buildTree(root + "list\\", {"1.txt", "2.txt", "3.txt", "4.txt"});
+    testenv::buildTree(root + "work\\", kSmallTree);
     std::set<std::string> seen4, seenNs;
     ListedEntry entry;
     std::string name = root + "list\\*.txt";
@@ -522,5 +487,5 @@ TEST_F(TreeOps, OperationsLeaveTheCallersListingsRunning) {
     EXPECT_EQ(seen4, (std::set<std::string>{"1.txt", "2.txt", "3.txt", "4.txt"}));
     EXPECT_EQ(seenNs, seen4);
     EXPECT_EQ(statusNs, kNoMoreEntries);
-    EXPECT_EQ(tree(root + "work\\"), kSmallTreeListed);
+    EXPECT_EQ(testenv::treeBelow(root + "work\\"), kSmallTreeListed);
 }

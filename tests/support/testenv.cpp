@@ -57,6 +57,43 @@ void removeTree(const std::string& path) {
     RemoveDirectoryA(folder.c_str());
 }
 
+namespace {
+
+void collectTree(const std::string& root, const std::string& relative,
+                 std::set<std::string>& out) {
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((root + relative + "*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out.insert(relative + name + "\\");
+            collectTree(root, relative + name + "\\", out);
+        } else {
+            out.insert(relative + name);
+        }
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+}
+
+}  // namespace
+
+std::set<std::string> treeBelow(const std::string& root) {
+    std::set<std::string> out;
+    collectTree(root, "", out);
+    return out;
+}
+
+void buildTree(const std::string& root, const std::vector<std::string>& entries) {
+    for (const std::string& e : entries) {
+        if (!e.empty() && e.back() == '\\')
+            makeFolder(root + e.substr(0, e.size() - 1));
+        else
+            writeFile(root + e, e);
+    }
+}
+
 std::string scratch(char drive) {
     std::string folder = std::string(1, drive) + ":\\t\\" + currentTestName();
     removeTree(folder);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ std::string readFile(const std::string& path);
 bool exists(const std::string& path);
 void makeFolder(const std::string& path);
 void removeTree(const std::string& path);
+
+// Every file and folder below `root` (a folder path ending in a backslash), relative to it;
+// folders end in a backslash.
+std::set<std::string> treeBelow(const std::string& root);
+// Creates the entries below `root`: names ending in a backslash are folders, the others
+// files whose content is their own name.
+void buildTree(const std::string& root, const std::vector<std::string>& entries);
 
 // Sets or removes (value nullptr) an environment variable of the test process.
 void setEnv(const char* name, const char* value);
