@@ -7,12 +7,12 @@
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "settings/collect.h"
+#include "target/destpage.h"
 #include "target/inspection.h"
 #include "target/layout.h"
 #include "target/register.h"
 #include "transfer/primitives.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -149,10 +149,6 @@ void addModernCandidates(HWND page) {
     }
 }
 
-int packageVersionCode() {
-    return static_cast<int>(std::lround(static_cast<double>(installState.versionNumber) * 100.0));
-}
-
 // The folders of the selected installation, and what is installed there.
 void applySelection(HWND page) {
     InstallState& s = installState;
@@ -165,7 +161,7 @@ void applySelection(HWND page) {
     s.listedIsModern = !isClassicSourceLabel(label);
     sourcePage.layoutUsable = listedLayout(label);
     s.installedVersion = inspectInstallation();
-    s.packageVersionCode = packageVersionCode();
+    s.packageVersionCode = packageVersionCodeOf(s.versionNumber);
 }
 
 // The picked installation's folders can be collected from: absolute, as the layout gave
