@@ -362,6 +362,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM w, LPARAM l) {
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
     return ::PeekMessageA(msg, window, first, last, remove);
 }
+void PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
 BOOL TranslateMessage(const MSG* msg) { return ::TranslateMessage(msg); }
 LRESULT DispatchMessageA(const MSG* msg) { return ::DispatchMessageA(msg); }
 BOOL IsDlgButtonChecked(HWND dialog, int id) { return ::IsDlgButtonChecked(dialog, id); }

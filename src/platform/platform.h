@@ -102,6 +102,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM w, LPARAM l);
 LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM w, LPARAM l);
 BOOL PostMessageA(HWND window, UINT message, WPARAM w, LPARAM l);
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
+void PostQuitMessage(int exitCode);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 BOOL IsDlgButtonChecked(HWND dialog, int id);

@@ -119,3 +119,4 @@
 #define IDC_COLLECT_FOLDER 1005
 #define IDC_COLLECT_PROGRESS 1006
 #define IDC_COLLECT_STATUS 1105
+#define IDC_MSG_SOURCE_FOLDER_INVALID 1126  // hidden: the picked installation has no usable folder

@@ -71,6 +71,7 @@ inline constexpr const char kStartupDriveValue[] = "1";       // STARTUPDRIVE
 inline constexpr const char kEducationMsys[] = "SIZES_1";     // DEFAULTMSYS, education version
 inline constexpr const char kCollectedDrives[] = "C";         // DRIVES of a collected quilno.ini
 inline constexpr const char kDefaultLangCode[] = "0490";      // LANGCODE when missing (text read)
+inline constexpr const char kEnglishLangCode[] = "0440";      // LANGCODE of an English installation
 
 // ---- Read buffer sizes (characters, terminating NUL included) -----------------------------
 inline constexpr size_t kStorageReadSize = 1024;   // STORAGE00 read back for the folder layout
