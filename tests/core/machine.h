@@ -45,9 +45,12 @@ inline Folders useScratchMachine() {
 
 // The classic installation on A: (left in place: other tests of this kind may use it at the
 // same time, and nothing else looks there).
+// The installation is of version 23.0, so that an update package of 23.0 fits it.
 inline void makeClassicInstallation() {
     if (!testenv::exists("A:\\quilno\\Quilno.exe"))
         testenv::writeFile("A:\\quilno\\Quilno.exe", "program");
+    if (!testenv::exists("A:\\quilno\\settings.ini"))
+        testenv::writeFile("A:\\quilno\\settings.ini", "[SHELL]\r\nLASTVERSION=2300\r\n");
 }
 
 // Drives as a test wants them: A: (with its classic installation) as the given type, and the
@@ -57,13 +60,16 @@ inline void answerClassicDrive(UINT typeOfA) {
     plat::setDriveAnswer({{'A', typeOfA}, {'E', DRIVE_FIXED}});
 }
 
-// A registered installation in the scratch register: modern below the 64-bit program-files
-// folder, or classic in a folder of the scratch.
+// A registered installation of version 23.0 in the scratch register: modern below the
+// 64-bit program-files folder, or classic in a folder of the scratch.
 inline std::string registerInstallation(const Folders& f, bool modern,
                                         const std::string& home = "Quilno") {
     std::string folder =
         (modern ? f.programFiles64 + "\\" : f.root + "classic\\") + home + "\\";
     testenv::writeFile(folder + "Quilno.exe", "program");
+    // Version 23.0, where the inspection looks for it: the per-user folder of the home name.
+    std::string local = modern ? f.userFolder + "\\" + home + "\\" : folder;
+    testenv::writeFile(local + "settings.ini", "[SHELL]\r\nLASTVERSION=2300\r\n");
     InstallState saved = installState;
     installState.systemFolder = folder;
     installState.commonFolder = installState.machineFolder = installState.localFolder = folder;
