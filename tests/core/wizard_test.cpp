@@ -171,6 +171,25 @@ TEST_F(Wizard, BackOnTheUpdateSourcePageShowsTheTypePage) {
     EXPECT_EQ(pages(), (Pages{W, L, T, S, T, W}));
 }
 
+TEST_F(Wizard, NewInstallationWithDataTransferCollectsThenAsksModeAndDestination) {
+    classicInstallation();
+    driver_.on(W, next);
+    driver_.on(L, next);
+    driver_.on(T, [](HWND page) {
+        click(page, IDC_TYPE_TRANSFER);
+        next(page);
+    });
+    driver_.on(S, next);
+    driver_.on(M, next);
+    driver_.on(D, next);
+    EXPECT_EQ(run(), kExitDone);
+    EXPECT_EQ(pages(), (Pages{W, L, T, S, M, D}));
+    EXPECT_TRUE(installState.collectFromExisting);
+    EXPECT_FALSE(installState.updateType);
+    EXPECT_TRUE(installState.modernPaths);
+    EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
+}
+
 TEST_F(Wizard, BackOnTheDestinationPageOfANewInstallationShowsTheModePage) {
     driver_.once(W, next);
     driver_.on(L, next);
