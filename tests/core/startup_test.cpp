@@ -356,6 +356,7 @@ TEST_P(TypedProgramName, TheProgramFileDecides) {
     std::string package = testenv::scratch() + "pack";
     testenv::makePackage(package);
     plat::setModuleFileName(GetParam().programFile);
+    testenv::keepWelcomePageClosed();
 
     runInstaller(GetModuleHandleA(nullptr), std::string(GetParam().typed) + " \"" + package + "\"");
 

@@ -24,8 +24,12 @@ int runInstallerWith(const std::string& arguments, const std::string& program) {
     return runInstaller(GetModuleHandleA(nullptr), line);
 }
 
-int runStartUpWith(const std::string& arguments, const std::string& program) {
+void keepWelcomePageClosed() {
     plat::injectFault("DialogBoxParamA", ERROR_CANCELLED, std::to_string(IDD_WELCOME), 1);
+}
+
+int runStartUpWith(const std::string& arguments, const std::string& program) {
+    keepWelcomePageClosed();
     return runInstallerWith(arguments, program);
 }
 

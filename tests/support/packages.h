@@ -22,4 +22,8 @@ int runInstallerWith(const std::string& arguments,
 int runStartUpWith(const std::string& arguments,
                    const std::string& program = "C:\\package\\install.exe");
 
+// What runStartUpWith does before the run, for a test that calls runInstaller itself: the
+// next welcome page cannot open.
+void keepWelcomePageClosed();
+
 }  // namespace testenv
