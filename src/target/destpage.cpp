@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr DWORD kDriveStringsSize = 1024;
 constexpr int kTextCapacity = static_cast<int>(limits::workBuffer);
 constexpr int kTitleCapacity = 256;
 constexpr int kEditableListExtraHeight = 200;  // the typed-name list drops down this far
@@ -78,49 +77,17 @@ RECT controlRect(HWND page, HWND control) {
 
 // ---- Candidate targets ---------------------------------------------------------------------
 
-// The drive of the package when the installer was started from the bare root of a drive
-// ("D:"), upper-cased; otherwise 0. That drive holds the package, not the installation.
-char packageRootDrive() {
-    std::string folder = trimmedText(installState.packageFolder);
-    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    if (folder.size() != 2 || folder[1] != ':') return 0;
-    KleGro(folder);
-    return folder[0];
-}
-
 // Labels of the fixed and network drives that may receive a classic installation.
 std::vector<std::string> classicEntries(bool update) {
     const InstallState& s = installState;
     std::vector<std::string> labels;
-    char roots[kDriveStringsSize + 2] = {};
-    std::string target = trimmedText(s.targetArgument);
-    if (s.targetGiven && s.switchClassic) {
-        if (target.size() < 2) return labels;
-        std::string root = target.substr(0, 2) + "\\";
-        KleGro(root);
-        copyBytes(root.size(), root.data(), roots);
-    } else {
-        DWORD n = plat::GetLogicalDriveStringsA(kDriveStringsSize, roots);
-        if (n == 0 || n > kDriveStringsSize) return labels;
-    }
-    char skipped = packageRootDrive();
-    for (const char* root = roots; *root; root += std::char_traits<char>::length(root) + 1) {
-        switch (plat::GetDriveTypeA(root)) {
-            case DRIVE_UNKNOWN:
-            case DRIVE_NO_ROOT_DIR:
-            case DRIVE_REMOVABLE:
-            case DRIVE_CDROM:
-            case DRIVE_RAMDISK:
-                continue;
-        }
-        std::string drive = std::string(root).substr(0, 2);
+    for (const std::string& root : installableDriveRoots(true)) {
+        std::string drive = root.substr(0, 2);
         if (update) {
             std::string folder = drive + "\\" + s.homeName + "\\";
             if (!isInstallationFolder(folder, static_cast<int>(folder.size()))) continue;
         }
-        std::string label = classicDriveLabel(drive);
-        if (skipped && driveOfClassicDriveLabel(label)[0] == skipped) continue;
-        labels.push_back(label);
+        labels.push_back(classicDriveLabel(drive));
     }
     return labels;
 }

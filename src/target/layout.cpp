@@ -347,3 +347,44 @@ bool modernSourceLabelIs64(std::string_view label) {
 std::string nameOfModernSourceLabel(std::string_view label) {
     return label.size() > 14 ? trimmedText(label.substr(14)) : std::string();
 }
+
+// ---- Drives ------------------------------------------------------------------------------
+
+char packageRootDrive() {
+    std::string folder = trimmedText(installState.packageFolder);
+    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    if (folder.size() != 2 || folder[1] != ':') return 0;
+    KleGro(folder);
+    return folder[0];
+}
+
+std::vector<std::string> installableDriveRoots(bool classicTargetOnly) {
+    const InstallState& s = installState;
+    std::vector<std::string> candidates;
+    if (classicTargetOnly && s.targetGiven && s.switchClassic) {
+        std::string target = trimmedText(s.targetArgument);
+        if (target.size() >= 2 && target[1] == ':') candidates.push_back(target.substr(0, 2) + "\\");
+    } else {
+        constexpr DWORD kSize = 1024;
+        char buffer[kSize + 2] = {};
+        DWORD n = plat::GetLogicalDriveStringsA(kSize, buffer);
+        if (n == 0 || n > kSize) return {};
+        for (const char* root = buffer; *root; root += std::char_traits<char>::length(root) + 1)
+            candidates.push_back(root);
+    }
+    const char skipped = packageRootDrive();
+    std::vector<std::string> roots;
+    for (std::string root : candidates) {
+        KleGro(root);
+        if (skipped && root[0] == skipped) continue;
+        switch (plat::GetDriveTypeA(root.c_str())) {
+            case DRIVE_FIXED:
+            case DRIVE_REMOTE:
+                roots.push_back(root);
+                break;
+            default:  // unknown, no root, removable, CD-ROM, RAM disk
+                break;
+        }
+    }
+    return roots;
+}

@@ -82,6 +82,19 @@ std::string commonFolderChoiceText(std::string_view typed);
 // a choice by this.
 std::string commonFolderOfChoice(std::string_view typed);
 
+// ---- Drives ------------------------------------------------------------------------------
+
+// The letter of the drive whose bare root the package was started from ("D:"), upper-cased;
+// 0 otherwise. That drive is the package's medium, so it is offered neither for an
+// installation nor for its data.
+char packageRootDrive();
+
+// Roots ("C:\", upper-cased, in the order Windows lists them) of the fixed and network drives
+// that may hold an installation or its data; removable, CD-ROM, RAM-disk and unknown drives
+// and the package's bare-root drive are left out. With classicTargetOnly and a classic /t:
+// target on the command line, only that target's drive is looked at.
+std::vector<std::string> installableDriveRoots(bool classicTargetOnly);
+
 // ---- List labels -------------------------------------------------------------------------
 
 inline constexpr const char kSuffix32[] = " (32b)";

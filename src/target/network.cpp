@@ -32,7 +32,6 @@ const GroupControls kGroupControls[kNetworkGroupCount] = {
     {IDC_GROUP_SYMBOLS, IDC_DRIVE_SYMBOLS, IDC_NOCOPY_SYMBOLS, IDC_DRIVE_TEXTS},
 };
 
-constexpr DWORD kDriveStringsSize = 1024;
 
 // Shown when the template carries no text of its own.
 constexpr const char kInvalidFolderFallback[] =
@@ -60,38 +59,11 @@ std::string listEntry(HWND dialog, int comboId, int index) {
     return std::string(buffer.data());
 }
 
-// The drive of the package when the installer was started from the bare root of a drive
-// ("D:"), upper-cased; otherwise 0. That drive is not offered for data: it is the package's
-// medium.
-char packageRootDrive() {
-    std::string folder = trimmedText(installState.packageFolder);
-    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    if (folder.size() != 2 || folder[1] != ':') return 0;
-    std::string letter = folder.substr(0, 1);
-    KleGro(letter);
-    return letter[0];
-}
-
 // Labels "  [ N: ] " of the fixed and network drives that may receive data.
 std::vector<std::string> offeredDriveLabels() {
     std::vector<std::string> labels;
-    char roots[kDriveStringsSize + 1] = {};
-    DWORD n = plat::GetLogicalDriveStringsA(kDriveStringsSize, roots);
-    if (n == 0 || n > kDriveStringsSize) return labels;
-    char skipped = packageRootDrive();
-    for (const char* root = roots; *root; root += std::char_traits<char>::length(root) + 1) {
-        switch (plat::GetDriveTypeA(root)) {
-            case DRIVE_UNKNOWN:
-            case DRIVE_NO_ROOT_DIR:
-            case DRIVE_REMOVABLE:
-            case DRIVE_CDROM:
-            case DRIVE_RAMDISK:
-                continue;
-        }
-        std::string label = classicDriveLabel(root);
-        if (skipped && driveOfClassicDriveLabel(label)[0] == skipped) continue;
-        labels.push_back(label);
-    }
+    for (const std::string& root : installableDriveRoots(false))
+        labels.push_back(classicDriveLabel(root.substr(0, 2)));
     return labels;
 }
 

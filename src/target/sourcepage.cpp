@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr DWORD kDriveStringsSize = 1024;
 constexpr const char kHomeName[] = "Quilno";
 constexpr int kProgressEnd = 100;
 
@@ -67,52 +66,13 @@ bool isGermanSpeaking(int languageCode) {
     return languageCode == 410 || languageCode == 430 || languageCode == 490;
 }
 
-// The letter of the drive whose bare root the package was started from ("D:"), upper-cased;
-// 0 otherwise. That drive is the package's medium, not an installation's.
-char packageRootDrive() {
-    std::string folder = trimmedText(installState.packageFolder);
-    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    if (folder.size() != 2 || folder[1] != ':') return 0;
-    KleGro(folder);
-    return folder[0];
-}
-
-// The drive roots to look at: every drive, or only the one of a classic target given on the
-// command line.
-std::vector<std::string> candidateRoots() {
-    const InstallState& s = installState;
-    std::vector<std::string> roots;
-    if (s.targetGiven && s.switchClassic) {
-        std::string target = trimmedText(s.targetArgument);
-        if (target.size() >= 2 && target[1] == ':') roots.push_back(target.substr(0, 2) + "\\");
-        return roots;
-    }
-    char buffer[kDriveStringsSize + 1] = {};
-    DWORD n = plat::GetLogicalDriveStringsA(kDriveStringsSize, buffer);
-    if (n == 0 || n > kDriveStringsSize) return roots;
-    for (const char* root = buffer; *root; root += std::char_traits<char>::length(root) + 1)
-        roots.push_back(root);
-    return roots;
-}
-
 // Classic installations (drive + "\Quilno\") on fixed and network drives; the one on C: is
 // selected, else the first.
 void addClassicCandidates(HWND page) {
-    const char skipped = packageRootDrive();
     int onC = -1;
     int first = -1;
-    for (const std::string& root : candidateRoots()) {
-        switch (plat::GetDriveTypeA(root.c_str())) {
-            case DRIVE_UNKNOWN:
-            case DRIVE_NO_ROOT_DIR:
-            case DRIVE_REMOVABLE:
-            case DRIVE_CDROM:
-            case DRIVE_RAMDISK:
-                continue;
-        }
+    for (const std::string& root : installableDriveRoots(true)) {
         std::string drive = root.substr(0, 2);
-        KleGro(drive);
-        if (skipped && drive[0] == skipped) continue;
         std::string folder = drive + "\\" + kHomeName + "\\";
         if (!isInstallationFolder(folder, static_cast<int>(folder.size()))) continue;
         int index = addEntry(page, classicSourceLabel(drive, kHomeName));

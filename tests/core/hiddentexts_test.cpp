@@ -49,8 +49,10 @@ const std::set<std::pair<int, int>> kCatalogue = {
     {IDD_FAILURES, IDC_STATUS_NO_ACCESS}, {IDD_FAILURES, IDC_STATUS_DRIVE_FULL},
     {IDD_FAILURES, IDC_STATUS_NOT_COPIED}, {IDD_FAILURES, IDC_STATUS_NOT_EXTRACTED},
     {IDD_FAILURES, IDC_STATUS_STILL_RUNNING},
+    // network installation, modern
+    {IDD_NETWORK_MODERN, IDC_MSG_COMMON_FOLDER_INVALID},
     // update source
-    {IDD_UPDATE_SOURCE, IDC_COLLECT_STATUS},
+    {IDD_UPDATE_SOURCE, IDC_COLLECT_STATUS}, {IDD_UPDATE_SOURCE, IDC_MSG_SOURCE_FOLDER_INVALID},
 };
 
 // The language codes of the installed application's own languages.
