@@ -5,6 +5,7 @@
 #include "integration/launcher.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
+#include "target/layout.h"
 #include "target/register.h"
 #include "transfer/primitives.h"
 #include "transfer/textfile.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int kVersionTextCapacity = 256;   // control 1001 is read and written up to this
-constexpr DWORD kDriveStringsSize = 256;    // four characters a root ("C:\" and a NUL)
 constexpr int kLastRegisterPosition = 9999;
 // A licence file is RTF; a line is kept whole however long it is, since a cut line would
 // break the markup and lose text of the terms.
@@ -141,14 +141,10 @@ std::string welcomeVersionText(const std::string& templateText) {
 }
 
 bool classicInstallationPresent() {
-    char roots[kDriveStringsSize + 1] = {};
-    DWORD n = plat::GetLogicalDriveStringsA(kDriveStringsSize, roots);
-    if (n > kDriveStringsSize) n = kDriveStringsSize;  // the roots that fit are searched
-    for (DWORD i = 0; i + 2 < n && roots[i]; i += 4) {
-        const char root[4] = {roots[i], roots[i + 1], roots[i + 2], '\0'};
-        UINT type = plat::GetDriveTypeA(root);
-        if (type != DRIVE_FIXED && type != DRIVE_REMOTE) continue;
-        std::string folder = std::string(root, 2) + "\\quilno\\";
+    // Fixed and network drives, but not the drive whose root the package was started from:
+    // its Quilno folder is the package's own, not an installation.
+    for (const std::string& root : installableDriveRoots(false)) {
+        std::string folder = root.substr(0, 2) + "\\quilno\\";
         if (isInstallationFolder(folder, static_cast<int>(folder.size()))) return true;
     }
     return false;

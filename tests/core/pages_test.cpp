@@ -184,6 +184,15 @@ TEST(ClassicSearchFolder, AnEmptyQuilnoFolderIsNoInstallation) {
     EXPECT_TRUE(classicInstallationPresent());
 }
 
+TEST(ClassicSearchFolder, APackageStartedFromADriveRootIsNoInstallation) {
+    machine::useScratchMachine();
+    machine::answerClassicDrive(DRIVE_FIXED);
+    installState.packageFolder = "A:";  // A:\quilno is then the package's own folder
+    EXPECT_FALSE(classicInstallationPresent());
+    installState.packageFolder = "A:\\pack";
+    EXPECT_TRUE(classicInstallationPresent());
+}
+
 TEST(RegisterScan, FindsAModernInstallationAndTakesItsHomeName) {
     machine::Folders f = machine::useScratchMachine();
     machine::registerInstallation(f, false, "QUILNO");
