@@ -648,10 +648,53 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime) {
 
 // ---- Drives --------------------------------------------------------------------------
 
-DWORD GetLogicalDriveStringsA(DWORD size, LPSTR buffer) {
-    return ::GetLogicalDriveStringsA(size, buffer);
+namespace {
+struct DriveAnswer {
+    bool set = false;
+    std::vector<std::pair<char, UINT>> drives;  // upper-case letter, drive type
+};
+DriveAnswer& driveAnswer() {
+    static DriveAnswer answer;
+    return answer;
 }
-UINT GetDriveTypeA(LPCSTR root) { return ::GetDriveTypeA(root); }
+}  // namespace
+
+void setDriveAnswer(const std::vector<std::pair<char, UINT>>& drives) {
+    DriveAnswer& answer = driveAnswer();
+    answer.set = true;
+    answer.drives.clear();
+    for (const auto& drive : drives)
+        answer.drives.push_back({static_cast<char>(::toupper(static_cast<unsigned char>(drive.first))),
+                                 drive.second});
+}
+void clearDriveAnswer() { driveAnswer() = DriveAnswer(); }
+
+DWORD GetLogicalDriveStringsA(DWORD size, LPSTR buffer) {
+    const DriveAnswer& answer = driveAnswer();
+    if (!answer.set) return ::GetLogicalDriveStringsA(size, buffer);
+    // As Windows: "C:\<NUL>D:\<NUL><NUL>"; the length without the last NUL, or the size
+    // needed when the buffer is too small.
+    std::string roots;
+    for (const auto& drive : answer.drives) {
+        roots += drive.first;
+        roots += ":\\";
+        roots += '\0';
+    }
+    DWORD needed = static_cast<DWORD>(roots.size());
+    if (size < needed + 1 || !buffer) return needed + 1;
+    std::memcpy(buffer, roots.data(), roots.size());
+    buffer[roots.size()] = '\0';
+    return needed;
+}
+UINT GetDriveTypeA(LPCSTR root) {
+    const DriveAnswer& answer = driveAnswer();
+    if (answer.set && root && root[0] && root[1] == ':') {
+        char letter = static_cast<char>(::toupper(static_cast<unsigned char>(root[0])));
+        for (const auto& drive : answer.drives)
+            if (drive.first == letter) return drive.second;
+    }
+    return ::GetDriveTypeA(root);
+}
 BOOL GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
                        LPDWORD freeClusters, LPDWORD totalClusters) {
     if (failsHere("GetDiskFreeSpaceA", str(root))) return FALSE;

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -192,6 +193,12 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
 // ---- Drives --------------------------------------------------------------------------
 DWORD GetLogicalDriveStringsA(DWORD size, LPSTR buffer);
 UINT GetDriveTypeA(LPCSTR root);
+// Tests can make the machine look as if it had only the given drives: GetLogicalDriveStringsA
+// reports just these roots ("X:\") and GetDriveTypeA answers the given type for them, until
+// clearDriveAnswer(). Files on such a drive are still the real ones, so a drive that the test
+// prefix has as removable can pass for a fixed one that no other test looks at.
+void setDriveAnswer(const std::vector<std::pair<char, UINT>>& drives);
+void clearDriveAnswer();
 BOOL GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
                        LPDWORD freeClusters, LPDWORD totalClusters);
 BOOL GetVolumeInformationA(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize,

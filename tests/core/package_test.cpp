@@ -68,7 +68,7 @@ TEST_P(DisksTxt, IsReadByItsLineRules) {
     testenv::makePackage(package, nullptr);
     testenv::writeFile(package + "\\disks.txt", c.content);
 
-    testenv::runInstallerWith("\"" + package + "\"");
+    testenv::runStartUpWith("\"" + package + "\"");
 
     EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
     const InstallState& s = installState;
@@ -86,7 +86,7 @@ TEST(DisksTxt, SourcePatternsFollowThePackageFolder) {
     std::string package = testenv::scratch() + "pKg\xe4";
     testenv::makePackage(package);
 
-    testenv::runInstallerWith("\"" + package + "\"");
+    testenv::runStartUpWith("\"" + package + "\"");
 
     EXPECT_EQ(installState.sourcePattern, package + "\\Quilno\\*.*");
     std::string upper = package;
@@ -106,7 +106,7 @@ TEST(DisksTxt, MissingFileShowsMessageAndPackageErrorPage) {
     });
     plat::scriptMessageBoxes({IDOK});
 
-    EXPECT_EQ(testenv::runInstallerWith("\"" + package + "\""), kExitBadPackage);
+    EXPECT_EQ(testenv::runStartUpWith("\"" + package + "\""), kExitBadPackage);
 
     EXPECT_TRUE(testenv::shownOnly("DISKS.TXT not found", "Error", MB_ICONERROR));
     ASSERT_EQ(driver.opened().size(), 1u);
@@ -122,7 +122,7 @@ TEST(DisksTxt, UnreadableFileCountsAsMissing) {
     driver.on(IDD_ERROR, [](HWND page) { PageDriver::press(page, IDOK); });
     plat::scriptMessageBoxes({IDOK});
 
-    EXPECT_EQ(testenv::runInstallerWith("\"" + package + "\""), kExitBadPackage);
+    EXPECT_EQ(testenv::runStartUpWith("\"" + package + "\""), kExitBadPackage);
 
     ASSERT_EQ(plat::messageBoxLog().size(), 1u);
     EXPECT_EQ(plat::messageBoxLog()[0].text, "DISKS.TXT not found");
@@ -137,11 +137,11 @@ TEST(DisksTxt, ReadErrorEndsTheOptionListSilently) {
     testenv::writeFile(package + "\\disks.txt",
                        "x\r\n24.0\r\nX86\r\n" + std::string(70000, ' ') + "\r\nX64\r\n");
 
-    testenv::runInstallerWith("\"" + package + "\"");
+    testenv::runStartUpWith("\"" + package + "\"");
     EXPECT_TRUE(installState.x64Variant);  // without a fault the whole file is read
 
     plat::injectFault("ReadFile", ERROR_IO_DEVICE, "disks.txt", -1, 1);
-    testenv::runInstallerWith("\"" + package + "\"");
+    testenv::runStartUpWith("\"" + package + "\"");
     EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
     EXPECT_EQ(installState.versionText, "24.0 ");
     EXPECT_FALSE(installState.x64Variant);

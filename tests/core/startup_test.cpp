@@ -50,7 +50,7 @@ TEST_P(Switches, SetTheRunModes) {
     const SwitchCase& c = GetParam();
     std::string package = testenv::scratch() + "pack";
     testenv::makePackage(package);
-    testenv::runInstallerWith("\"" + package + "\" " + c.arguments);
+    testenv::runStartUpWith("\"" + package + "\" " + c.arguments);
 
     const InstallState& s = installState;
     EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
@@ -96,7 +96,7 @@ TEST_P(BadCombinations, EndTheRunWithOneMessage) {
     PageDriver driver;
     plat::scriptMessageBoxes({IDOK});
 
-    int code = testenv::runInstallerWith("\"" + package + "\" " + GetParam().arguments);
+    int code = testenv::runStartUpWith("\"" + package + "\" " + GetParam().arguments);
 
     EXPECT_EQ(code, kExitBadCommandLine);
     ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
@@ -115,7 +115,7 @@ TEST(PackageFolder, IsTheCurrentFolderWithoutArgument) {
     testenv::makePackage(package);
     ASSERT_TRUE(SetCurrentDirectoryA(package.c_str()));
 
-    testenv::runInstallerWith("/silent");
+    testenv::runStartUpWith("/silent");
 
     EXPECT_EQ(installState.packageFolder, package);
     EXPECT_TRUE(installState.silent);
@@ -128,7 +128,7 @@ TEST(PackageFolder, ArgumentLosesOneTrailingBackslashAndLastOneWins) {
     std::string package = testenv::scratch('D') + "Pack";
     testenv::makePackage(package);
 
-    testenv::runInstallerWith("\"" + first + "\" " + package + "\\");
+    testenv::runStartUpWith("\"" + first + "\" " + package + "\\");
 
     EXPECT_EQ(installState.packageFolder, package);
     EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
@@ -150,7 +150,7 @@ TEST(PackageFolder, MissingQuilnoFolderShowsMessageAndPackageErrorPage) {
     });
     plat::scriptMessageBoxes({IDOK});
 
-    int code = testenv::runInstallerWith("\"" + package + "\"");
+    int code = testenv::runStartUpWith("\"" + package + "\"");
 
     EXPECT_EQ(code, kExitBadPackage);
     EXPECT_TRUE(testenv::shownOnly("QUILNO installation folder not found", "Error", MB_ICONERROR));
@@ -172,7 +172,7 @@ TEST(PackageFolder, BareDriveRootIsNotProbed) {
     driver.on(IDD_ERROR, [](HWND page) { PageDriver::press(page, IDOK); });
     plat::scriptMessageBoxes({IDOK});
 
-    testenv::runInstallerWith("");
+    testenv::runStartUpWith("");
 
     EXPECT_EQ(installState.packageFolder, "D:");
     ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
@@ -188,7 +188,7 @@ TEST(PackageFolder, LongerThanItsFieldIsRefusedNotCut) {
     PageDriver driver;
     plat::scriptMessageBoxes({IDOK});
 
-    EXPECT_EQ(testenv::runInstallerWith("\"" + tooLong + "\" /silent"), kExitBadCommandLine);
+    EXPECT_EQ(testenv::runStartUpWith("\"" + tooLong + "\" /silent"), kExitBadCommandLine);
 
     ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
     EXPECT_NE(plat::messageBoxLog()[0].text.find("package folder is longer than 256"),
@@ -201,7 +201,7 @@ TEST(PackageFolder, LongerThanItsFieldIsRefusedNotCut) {
     resetInstallState();
     plat::scriptMessageBoxes({IDOK});
     driver.on(IDD_ERROR, [](HWND page) { PageDriver::press(page, IDOK); });
-    testenv::runInstallerWith("\"" + fits + "\"");
+    testenv::runStartUpWith("\"" + fits + "\"");
     ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
     EXPECT_EQ(plat::messageBoxLog()[0].text, "QUILNO installation folder not found");
     EXPECT_EQ(installState.packageFolder, fits);
@@ -213,7 +213,7 @@ TEST(TargetArgument, LongerThanItsFieldIsRefusedNotCut) {
     std::string target = "C:\\" + std::string(254, 't');  // 257 characters
     plat::scriptMessageBoxes({IDOK});
 
-    testenv::runInstallerWith("\"" + package + "\" /t:" + target);
+    testenv::runStartUpWith("\"" + package + "\" /t:" + target);
 
     ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
     EXPECT_NE(plat::messageBoxLog()[0].text.find("/t: target folder is longer than 256"),
@@ -228,7 +228,7 @@ TEST(CommandLine, SwitchesCountOnAVeryLongLine) {
     std::string package = base + std::string(240 - base.size(), 'q');
     testenv::makePackage(package);
 
-    testenv::runInstallerWith("\"" + package + "\" /update /noshowlog /silent /t:" +
+    testenv::runStartUpWith("\"" + package + "\" /update /noshowlog /silent /t:" +
                               std::string(40, 'x'));
 
     EXPECT_TRUE(installState.silent);
@@ -265,7 +265,7 @@ TEST_P(Markers, SetPackageKindAndTitle) {
     std::string package = testenv::scratch() + "pack";
     testenv::makePackage(package, "x\r\n23.0\r\n", c.markers);
 
-    testenv::runInstallerWith("\"" + package + "\" /modern");
+    testenv::runStartUpWith("\"" + package + "\" /modern");
 
     const InstallState& s = installState;
     EXPECT_EQ(s.updatePackage, c.update);
@@ -295,7 +295,7 @@ TEST(Markers, AFileIsNoMarkerFolder) {
     testenv::makePackage(package);
     testenv::writeFile(package + "\\update", "not a folder");
 
-    testenv::runInstallerWith("\"" + package + "\"");
+    testenv::runStartUpWith("\"" + package + "\"");
 
     EXPECT_FALSE(installState.updatePackage);
 }
@@ -322,7 +322,7 @@ TEST_P(ProgramName, ChoosesPerUserOrAllUsers) {
     std::string package = testenv::scratch() + "pack";
     testenv::makePackage(package);
 
-    testenv::runInstallerWith("\"" + package + "\"", GetParam().program);
+    testenv::runStartUpWith("\"" + package + "\"", GetParam().program);
 
     EXPECT_EQ(installState.perUserInstall, GetParam().perUser);
     EXPECT_EQ(installState.allUsersShortcuts, !GetParam().perUser);
@@ -356,6 +356,7 @@ TEST_P(TypedProgramName, TheProgramFileDecides) {
     std::string package = testenv::scratch() + "pack";
     testenv::makePackage(package);
     plat::setModuleFileName(GetParam().programFile);
+    testenv::keepWelcomePageClosed();
 
     runInstaller(GetModuleHandleA(nullptr), std::string(GetParam().typed) + " \"" + package + "\"");
 
@@ -371,21 +372,21 @@ TEST(TempFolder, TakesTmpAndTreatsOverlongValueAsUnset) {
     testenv::makePackage(package);
 
     testenv::setEnv("TMP", "C:\\temp\\x");
-    testenv::runInstallerWith("\"" + package + "\"");
+    testenv::runStartUpWith("\"" + package + "\"");
     EXPECT_EQ(installState.tempFolder, "C:\\temp\\x");
 
     testenv::setEnv("TMP", nullptr);
-    testenv::runInstallerWith("\"" + package + "\"");
+    testenv::runStartUpWith("\"" + package + "\"");
     EXPECT_EQ(installState.tempFolder, "");
 
     std::string longValue = "C:\\" + std::string(258, 'x');  // 261 characters
     testenv::setEnv("TMP", longValue.c_str());
-    testenv::runInstallerWith("\"" + package + "\"");
+    testenv::runStartUpWith("\"" + package + "\"");
     EXPECT_EQ(installState.tempFolder, "");
 
     std::string fits = "C:\\" + std::string(257, 'x');  // 260 characters
     testenv::setEnv("TMP", fits.c_str());
-    testenv::runInstallerWith("\"" + package + "\"");
+    testenv::runStartUpWith("\"" + package + "\"");
     EXPECT_EQ(installState.tempFolder, fits);
 }
 
@@ -395,7 +396,7 @@ TEST(CommonControls, MissingLibraryIsReportedAndRunGoesOn) {
     plat::injectFault("LoadLibraryA", ERROR_MOD_NOT_FOUND, "COMCTL32");
     plat::scriptMessageBoxes({IDOK});
 
-    testenv::runInstallerWith("\"" + package + "\"");
+    testenv::runStartUpWith("\"" + package + "\"");
 
     EXPECT_TRUE(testenv::shownOnly("COMCTL32.DLL not loaded!", "QUILNO - Install", MB_ICONEXCLAMATION));
     EXPECT_EQ(installState.versionText, "24.1 ");

@@ -20,8 +20,9 @@ case $case in
 esac
 cp "$installer" "$pkg_unix/install.exe"
 out=$(mktemp)
+# A silent run goes on by itself only where the destination page has one candidate: /t: names it.
 LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 timeout 120 wine "$driver" --timeout=60 --confirm-dialogs \
-  "$pkg_win\\install.exe" /silent >"$out" 2>&1
+  "$pkg_win\\install.exe" /silent /t:Quilno >"$out" 2>&1
 code=$?
 tr -d '\r' <"$out" >"$out.txt"; mv "$out.txt" "$out"
 

@@ -2,6 +2,7 @@
 
 #include "core/entry.h"
 #include "platform/platform.h"
+#include "resources/resource.h"
 #include "support/testenv.h"
 
 #include <windows.h>
@@ -21,6 +22,15 @@ int runInstallerWith(const std::string& arguments, const std::string& program) {
     std::string line = "\"" + program + "\"";
     if (!arguments.empty()) line += " " + arguments;
     return runInstaller(GetModuleHandleA(nullptr), line);
+}
+
+void keepWelcomePageClosed() {
+    plat::injectFault("DialogBoxParamA", ERROR_CANCELLED, std::to_string(IDD_WELCOME), 1);
+}
+
+int runStartUpWith(const std::string& arguments, const std::string& program) {
+    keepWelcomePageClosed();
+    return runInstallerWith(arguments, program);
 }
 
 }  // namespace testenv

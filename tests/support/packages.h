@@ -16,4 +16,14 @@ void makePackage(const std::string& folder, const char* disks = "      00000001\
 int runInstallerWith(const std::string& arguments,
                      const std::string& program = "C:\\package\\install.exe");
 
+// Runs start-up and the package description alone: the welcome page is kept from opening (as
+// if Windows could not create it), so the run ends there and the state is the one start-up
+// left, for tests of start-up that must not walk through the wizard.
+int runStartUpWith(const std::string& arguments,
+                   const std::string& program = "C:\\package\\install.exe");
+
+// What runStartUpWith does before the run, for a test that calls runInstaller itself: the
+// next welcome page cannot open.
+void keepWelcomePageClosed();
+
 }  // namespace testenv
