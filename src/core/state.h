@@ -123,6 +123,7 @@ struct InstallState {
     bool typePageFirstVisit = true;            // the type page preselects "Update" once
     bool severalMeasurementSystems = false;    // classic update with two or more systems
     std::string measurementSystemsRenamedIn;   // target whose systems this run renamed
+    bool measurementSystemsRenamedNote = false;  // a silent run logs the renaming instead
     HFONT welcomeFont = nullptr;               // headline font of the welcome page
     bool listedIsModern = false;               // update source: the picked entry is modern
     int packageVersionCode = 0;                // versionNumber times 100, rounded

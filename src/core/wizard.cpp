@@ -61,6 +61,8 @@ Step runOver(int exitCode) {
 // Back to the welcome page: a silent run has nobody to choose again, so it ends.
 Step backToWelcome() { return state().silent ? runOver(kExitCancelled) : Step::welcome; }
 
+constexpr const char kRenamedText[] = "Finnish measurement systems renamed.";
+
 void showMessage(const std::string& text, UINT style) {
     plat::MessageBoxA(nullptr, text.c_str(), state().windowTitle.c_str(), style);
 }
@@ -173,6 +175,10 @@ Step afterDestinationStep() {
     if (!s.modernPaths && s.updateType) renameMeasurementSystems();
 
     if (!openInstallLog()) return destinationRefused();
+    if (s.measurementSystemsRenamedNote) {
+        writeLogLine(kRenamedText);
+        s.measurementSystemsRenamedNote = false;
+    }
 
     std::string target = s.targetFolder;
     if (!finishLayout()) {
@@ -237,7 +243,11 @@ void renameMeasurementSystems() {
     bool renamedN = ftnfre(target + "\\KT&PA_N", target + "\\KT&PA_D") == 0;
     if (renamedM || renamedN) {
         s.measurementSystemsRenamedIn = target;
-        showMessage("Finnish measurement systems renamed.", MB_ICONINFORMATION);
+        // An unattended run must not wait on a notice; it goes to the install log instead.
+        if (s.silent)
+            s.measurementSystemsRenamedNote = true;
+        else
+            showMessage(kRenamedText, MB_ICONINFORMATION);
     }
 }
 

@@ -543,6 +543,17 @@ TEST_F(MeasurementSystems, TwoSystemsRenameTheFinnishFolders) {
     EXPECT_EQ(plat::messageBoxLog().size(), 1u);
 }
 
+// An unattended run must not stop on a notice: the renaming is noted for the install log.
+TEST_F(MeasurementSystems, SilentRunRenamesWithoutANotice) {
+    installState.silent = true;
+    system("kt&pa_m");
+    system("kt&pa_n");
+    renameMeasurementSystems();
+    EXPECT_TRUE(testenv::exists(target_ + "\\KT&PA_H\\quilno_s.kon"));
+    EXPECT_TRUE(plat::messageBoxLog().empty());
+    EXPECT_TRUE(installState.measurementSystemsRenamedNote);
+}
+
 TEST_F(MeasurementSystems, OneSystemRenamesNothing) {
     system("kt&pa_m");
     renameMeasurementSystems();
