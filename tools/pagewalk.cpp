@@ -13,7 +13,6 @@
 //
 //   run ARGUMENTS...         the installer's arguments (switches); default none
 //   lock PATH                keep PATH open without sharing for the whole run (a file in use)
-//   readonly PATH            give PATH the read-only attribute before the run
 //   page ID [ACTION...]      the next page to open is dialog ID; then the actions, in order
 //   box [ACTION...]          the next window to open is a message box
 //   end CODE                 the run's exit code
@@ -79,7 +78,6 @@ struct Step {
 struct Script {
     std::string arguments;
     std::vector<std::string> locks;
-    std::vector<std::string> readOnly;
     std::vector<Step> steps;
     int exitCode = -1;
 };
@@ -147,8 +145,6 @@ Script readScript(const std::string& path) {
                 script.arguments.erase(0, 1);
         } else if (t[0] == "lock") {
             script.locks.push_back(need(1));
-        } else if (t[0] == "readonly") {
-            script.readOnly.push_back(need(1));
         } else if (t[0] == "end") {
             script.exitCode = number(need(1), lineNumber);
         } else if (t[0] == "page" || t[0] == "box") {
@@ -786,12 +782,6 @@ int main(int argc, char** argv) {
         HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE) fail("cannot lock " + path);
         locks.push_back(h);
-    }
-    for (const std::string& path : g_script.readOnly) {
-        DWORD attributes = GetFileAttributesA(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES ||
-            !SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY))
-            fail("cannot make " + path + " read-only");
     }
 
     // The first window of a process is not activated (no window manager does it): one is

@@ -37,12 +37,12 @@ done
 order=(121 142 118 144 144-collecting 136 122 122-classic 130 140 123 135 113)
 
 # What is needed: the build and Wine tools, Xvfb and ImageMagick (install-deps.sh), Wine's own
-# fonts (Tahoma for "MS Shell Dlg", Marlett for the caption buttons) and a font with Chinese
-# characters.
+# fonts (Tahoma for "MS Shell Dlg", Marlett for the caption buttons), a font with Chinese
+# characters and the font of the contact sheets' labels.
 if [ "$(id -u)" = 0 ]; then
   "$root/scripts/install-deps.sh"
   fonts=()
-  for p in fonts-wine fonts-wqy-microhei; do
+  for p in fonts-wine fonts-wqy-microhei fonts-dejavu-core; do
     dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' || fonts+=("$p")
   done
   if [ ${#fonts[@]} -gt 0 ]; then
@@ -119,7 +119,6 @@ export DISPLAY=":$display"
 
 report="$run/fit.txt"
 : > "$report"
-walks=(package-error new update)
 
 # One walk: pagewalk in the package folder, in the language's locale. Its output is kept in
 # <language>/<walk>.txt and the report; a failed walk ends the script.
@@ -156,6 +155,7 @@ for l in "${languages[@]}"; do
   python3 "$root/tools/make-package.py" "$c/package-nodisks" --no-disks >/dev/null
 
   walk "$l" package-error package-nodisks
+  walk "$l" cancel package
   walk "$l" new package
   # The installation that the update walk finds: a classic one on C:.
   mkdir -p "$c/QUILNO"
