@@ -122,10 +122,11 @@ EOF
 tar cf - -C "$drive_c" benchpkg benchlz | cat >/dev/null
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-seconds_of() {  # command... -> wall seconds on stdout, the command's output in $last_out
+out="$run/last.out"
+seconds_of() {  # command... -> wall seconds on stdout, the command's output in $out
   local t0 t1
   t0=$(date +%s.%N)
-  last_out=$("$@" 2>&1) || { echo "bench-copy: failed: $*" >&2; echo "$last_out" >&2; exit 1; }
+  "$@" >"$out" 2>&1 || { echo "bench-copy: failed: $*" >&2; cat "$out" >&2; exit 1; }
   t1=$(date +%s.%N)
   echo "$t1 - $t0" | bc -l
 }
@@ -138,10 +139,10 @@ for r in $(seq "$repeats"); do
   s=$(seconds_of /usr/bin/time -f "maxrss %M" "$root/tests/wine/run.sh" "$run" \
         "$build/bench/copy_bench.exe" install 'C:\benchpkg' 'C:\bt_engine')
   engine+=("$s")
-  engine_inner+=("$(grep -o 'result 0, [0-9.]*' <<<"$last_out" | awk '{print $3}')")
-  rss+=("$(awk '/^maxrss/ {print $2 / 1024}' <<<"$last_out")")
-  peak+=("$(awk '/peak working set/ {print $5}' <<<"$last_out")")
-  [ "$r" = 1 ] && { echo "engine run 1:"; grep -v '^maxrss' <<<"$last_out" | tr -d '\r'; }
+  engine_inner+=("$(grep -o 'result 0, [0-9.]*' "$out" | awk '{print $3}')")
+  rss+=("$(awk '/^maxrss/ {print $2 / 1024}' "$out")")
+  peak+=("$(awk '/peak working set/ {print $5}' "$out")")
+  [ "$r" = 1 ] && { echo "engine run 1:"; grep -v '^maxrss' "$out" | tr -d '\r'; }
   n=$(find "$drive_c/bt_engine" -type f | wc -l)
   [ "$n" = "$files" ] || { echo "bench-copy: the engine installed $n of $files files" >&2; exit 1; }
 
@@ -156,7 +157,7 @@ for r in $(seq "$repeats"); do
 
   rm -rf "$drive_c/bt_lzout"; settle
   expand+=("$(seconds_of wine_run "$build/bench/copy_bench.exe" expand 'C:\benchlz' 'C:\bt_lzout')")
-  expand_inner+=("$(grep -o 'failed, [0-9.]*' <<<"$last_out" | awk '{print $2}')")
+  expand_inner+=("$(grep -o 'failed, [0-9.]*' "$out" | awk '{print $2}')")
   rm -rf "$drive_c/bt_engine" "$drive_c/bt_xcopy" "$drive_c/bt_cp" "$drive_c/bt_lzout" "$run/msexpand"
 done
 

@@ -103,9 +103,15 @@ void reportProgress(int position) {
                            static_cast<LPARAM>(position));
 }
 
-void showFile(const std::string& text) {
+// The status line of the page, looked up once per run rather than for every file: a look-up
+// walks the page's controls.
+HWND statusLine() {
     HWND page = installState.progressWindow;
-    if (page) plat::SetDlgItemTextA(page, IDC_PROGRESS_FILE, text.c_str());
+    return page ? plat::GetDlgItem(page, IDC_PROGRESS_FILE) : nullptr;
+}
+
+void showFile(HWND line, const std::string& text) {
+    if (line) plat::SetWindowTextA(line, text.c_str());
 }
 
 void logCount(const char* text, size_t count) {
@@ -225,31 +231,6 @@ void foldersLeftOut(Scan& scan) {
     scan.result = kCopyListFull;
 }
 
-void collectFiles(Scan& scan, const std::string& folder) {
-    const size_t limit = limitsInForce().files;
-    FolderSearch search;
-    ListedEntry entry;
-    for (int status = ftnfns4(search, kFindFirst, folder + "\\*.*", &entry); status == kFound;
-         status = ftnfns4(search, kFindNext, {}, &entry)) {
-        dispatchOne();
-        if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        if (scan.files.size() >= limit) {
-            filesLeftOut(scan);
-            return;
-        }
-        std::string path = folder + "\\" + entry.name;
-        if (path.size() > static_cast<size_t>(kMaxPath)) {
-            logPathTooLong(path, scan.result);
-            continue;
-        }
-        scan.files.push(path);
-        if (scan.files.size() >= limit) {
-            filesLeftOut(scan);
-            return;
-        }
-    }
-}
-
 // Creates a target folder; 267 in the result when it cannot be made.
 void createTargetFolder(const std::string& target, int& result) {
     if (directoryOperation(kCreateDirectory, target) == 0) return;
@@ -263,20 +244,33 @@ void createTargetFolder(const std::string& target, int& result) {
     result = kCopyFolderFailed;
 }
 
-void pushSubfolders(Scan& scan, const std::string& folder) {
+// Appends a file of the folder being read, as long as the list has room.
+void collectFile(Scan& scan, const std::string& folder, const std::string& name) {
+    const size_t limit = limitsInForce().files;
+    if (scan.files.size() >= limit) {
+        filesLeftOut(scan);
+        return;
+    }
+    std::string path = folder + "\\" + name;
+    if (path.size() > static_cast<size_t>(kMaxPath)) {
+        logPathTooLong(path, scan.result);
+        return;
+    }
+    scan.files.push(path);
+    if (scan.files.size() >= limit) filesLeftOut(scan);
+}
+
+// Puts the sub-folders of the folder just read on the stack, in the order they were listed,
+// with their target folders made; a folder the drive mapping skips is neither made nor read.
+void pushSubfolders(Scan& scan, const std::string& folder,
+                    const std::vector<std::string>& names) {
     const size_t limit = limitsInForce().folders;
-    FolderSearch search;
-    ListedEntry entry;
-    for (int status = ftnfns4(search, kFindFirst, folder + "\\*.*", &entry); status == kFound;
-         status = ftnfns4(search, kFindNext, {}, &entry)) {
-        dispatchOne();
-        if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        if (entry.name.empty() || entry.name.back() == '.') continue;  // "." and ".."
+    for (const std::string& name : names) {
         if (scan.folders.size() >= limit) {
             foldersLeftOut(scan);
             return;
         }
-        std::string sub = folder + "\\" + entry.name;
+        std::string sub = folder + "\\" + name;
         if (sub.size() > kLongestListedFolder) {
             logPathTooLong(sub, scan.result);
             continue;
@@ -286,7 +280,7 @@ void pushSubfolders(Scan& scan, const std::string& folder) {
         KleGro(upper);
         std::string target = routeFolder(sub, upper);
         if (driveMapping(true, target)) {
-            scan.folders.pop();  // neither created nor read
+            scan.folders.pop();
             continue;
         }
         createTargetFolder(target, scan.result);
@@ -297,13 +291,29 @@ void pushSubfolders(Scan& scan, const std::string& folder) {
     }
 }
 
+// Reads the folder on top of the stack once: its files go to the list and its sub-folders
+// take its place on the stack, so that they are read depth first, the last listed first.
+void readFolder(Scan& scan) {
+    std::string folder(scan.folders.top());
+    std::vector<std::string> subfolders;
+    FolderSearch search;
+    ListedEntry entry;
+    for (int status = ftnfns4(search, kFindFirst, folder + "\\*.*", &entry); status == kFound;
+         status = ftnfns4(search, kFindNext, {}, &entry)) {
+        dispatchOne();
+        if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY))
+            collectFile(scan, folder, entry.name);
+        else if (!entry.name.empty() && entry.name.back() != '.')  // not "." and ".."
+            subfolders.push_back(entry.name);
+    }
+    scan.folders.pop();
+    pushSubfolders(scan, folder, subfolders);
+}
+
 void scanTree(Scan& scan, const std::string& root) {
     scan.folders.push(root);
     while (scan.folders.size() > 0) {
-        std::string folder(scan.folders.top());
-        collectFiles(scan, folder);
-        scan.folders.pop();
-        pushSubfolders(scan, folder);
+        readFolder(scan);
         reportProgress(static_cast<int>(std::min<size_t>(scan.files.size() / 500, 8)) + 2);
     }
     reportProgress(10);
@@ -315,6 +325,7 @@ void scanTree(Scan& scan, const std::string& root) {
 void copyFiles(Scan& scan) {
     InstallState& s = installState;
     const size_t count = scan.files.size();
+    const HWND line = statusLine();
     for (size_t i = 1; i <= count; ++i) {
         dispatchOne();
         if (s.diskCount == 0) break;  // Cancel on the progress page
@@ -325,7 +336,7 @@ void copyFiles(Scan& scan) {
         if (!routeFile(source, upper, target)) continue;
         CopyFlags flags = classifyFile(upper, s.updateType);
         if (driveMapping(false, target, source, upper)) continue;
-        showFile(target);
+        showFile(line, target);
         if (copyPackageFile(source, upper, target, flags, scan.result) == kDiskFull) {
             scan.result = kCopyDiskFull;
             break;
@@ -373,7 +384,7 @@ int icopyfile() {
     copyFiles(scan);
 
     phase("end");
-    showFile("...");
+    showFile(statusLine(), "...");
     writeLogLine(kLogCopyEnded);
     icopyfile_end(s.progressWindow);
     writeLogLine(kLogReviewEnded);

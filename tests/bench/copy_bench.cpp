@@ -138,6 +138,7 @@ int suspects(const std::string& package, int count) {
     s.systemFolder = s.commonFolder = s.machineFolder = s.localFolder = s.dataRoot =
         "C:\\benchsuspects\\";
     s.relocationAnswer = -1;
+    CreateDirectoryA("C:\\benchsuspects", nullptr);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     HWND page = CreateDialogParamA(s.instance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr,
@@ -154,6 +155,11 @@ int suspects(const std::string& package, int count) {
     timed("SetDlgItemText status line", count, [&](int) {
         SetDlgItemTextA(page, IDC_PROGRESS_FILE, source.c_str());
     });
+    HWND line = GetDlgItem(page, IDC_PROGRESS_FILE);
+    timed("SetWindowText on the control", count, [&](int) {
+        SetWindowTextA(line, source.c_str());
+    });
+    timed("GetDlgItem", count, [&](int) { GetDlgItem(page, IDC_PROGRESS_FILE); });
     timed("progress report (WM_COMMAND)", count, [&](int i) {
         SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_PROGRESS_BAR, 0), i % 100);
     });
@@ -190,6 +196,27 @@ int suspects(const std::string& package, int count) {
     if (listed > 0)
         std::printf("  %-34s %8.2f us per file\n", "listing entry (ftnfns4)",
                     (now() - start) * 1e6 / listed);
+    // Per folder of the scan: the start of a listing (which checks the drive), the check
+    // itself, and creating a folder that exists.
+    std::string prog = package + "\\Quilno\\Prog\\*.*";
+    timed("listing start and close (folder)", count / 10, [&](int) {
+        FolderSearch search;
+        ListedEntry entry;
+        ftnfns4(search, kFindFirst, prog, &entry);
+    });
+    timed("drive check (folder)", count / 10, [&](int) { driveReady(prog); });
+    timed("create existing folder (folder)", count / 10, [&](int) {
+        directoryOperation(kCreateDirectory, package + "\\Quilno\\Prog");
+    });
+    timed("CopyFileA of a small file", count / 10, [&](int i) {
+        std::string to = "C:\\benchsuspects\\copy" + std::to_string(i % 50) + ".grl";
+        CopyFileA(source.c_str(), to.c_str(), FALSE);
+    });
+    timed("FindFirstFile and FindClose (folder)", count / 10, [&](int) {
+        WIN32_FIND_DATAA data;
+        HANDLE h = FindFirstFileA(prog.c_str(), &data);
+        if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    });
     DestroyWindow(page);
     return 0;
 }
