@@ -528,6 +528,7 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info) {
     return TRUE;
 }
 void GetLocalTime(LPSYSTEMTIME time) { ::GetLocalTime(time); }
+DWORD GetTickCount() { return ::GetTickCount(); }
 DWORD GetLastError() { return ::GetLastError(); }
 void SetLastError(DWORD error) { ::SetLastError(error); }
 
@@ -731,6 +732,10 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
 INT LZOpenFileA(LPSTR path, LPOFSTRUCT info, WORD style) {
     if (failsHere("LZOpenFileA", str(path))) return LZERROR_BADINHANDLE;
     return ::LZOpenFileA(path, info, style);
+}
+INT LZInit(INT source) {
+    if (failsHere("LZInit", "")) return LZERROR_BADINHANDLE;
+    return ::LZInit(source);
 }
 LONG LZCopy(INT source, INT target) {
     if (failsHere("LZCopy", "")) return LZERROR_WRITE;

@@ -156,6 +156,7 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info);
 void setVersionAnswer(DWORD major, DWORD minor, DWORD build, DWORD platformId = VER_PLATFORM_WIN32_NT);
 void clearVersionAnswer();
 void GetLocalTime(LPSYSTEMTIME time);
+DWORD GetTickCount();
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
@@ -214,6 +215,8 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
 
 // ---- LZ expansion --------------------------------------------------------------------
 INT LZOpenFileA(LPSTR path, LPOFSTRUCT info, WORD style);
+// Fault api "LZInit" (empty subject) returns LZERROR_BADINHANDLE.
+INT LZInit(INT source);
 LONG LZCopy(INT source, INT target);
 void LZClose(INT file);
 
