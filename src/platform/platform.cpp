@@ -732,6 +732,10 @@ INT LZOpenFileA(LPSTR path, LPOFSTRUCT info, WORD style) {
     if (failsHere("LZOpenFileA", str(path))) return LZERROR_BADINHANDLE;
     return ::LZOpenFileA(path, info, style);
 }
+INT LZInit(INT source) {
+    if (failsHere("LZInit", "")) return LZERROR_BADINHANDLE;
+    return ::LZInit(source);
+}
 LONG LZCopy(INT source, INT target) {
     if (failsHere("LZCopy", "")) return LZERROR_WRITE;
     return ::LZCopy(source, target);

@@ -214,6 +214,8 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
 
 // ---- LZ expansion --------------------------------------------------------------------
 INT LZOpenFileA(LPSTR path, LPOFSTRUCT info, WORD style);
+// Fault api "LZInit" (empty subject) returns LZERROR_BADINHANDLE.
+INT LZInit(INT source);
 LONG LZCopy(INT source, INT target);
 void LZClose(INT file);
 

@@ -1,0 +1,629 @@
+#include "transfer/routing.h"
+
+#include "core/installlog.h"
+#include "core/state.h"
+#include "core/texts.h"
+#include "platform/platform.h"
+#include "resources/resource.h"
+#include "settings/backup.h"
+#include "transfer/drivemap.h"
+#include "transfer/failures.h"
+#include "transfer/merge.h"
+#include "transfer/primitives.h"
+#include "transfer/systemdata.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kBackupGenerations = 3;
+constexpr char kQuestionTitle[] = "QUILNO - Installation";
+constexpr char kOverwriteFallback[] = "This file already exists. Overwrite?";
+
+constexpr char kLogExpand[] = "Expand-Fehler Datei:";
+constexpr char kLogReadOnly[] = "Fehler beim Kopieren (Zieldatei schreibgesch\xFC" "tzt?):";
+constexpr char kLogCopy[] = "Fehler beim Kopieren: ";
+constexpr char kLogAttributes[] = "Fehler beim Attribut setzen:";
+constexpr char kLogOverwrite[] = "Fehler beim \xDC" "berschreiben:";
+constexpr int kCodeWidth = 6;
+constexpr size_t kAttributeField = 60;
+constexpr size_t kOverwriteField = 80;
+
+// ---- Pattern tests on an upper-cased path ----------------------------------------------------
+
+enum class Match {
+    contains,       // the fragment occurs anywhere
+    endsWith,       // the path ends with it
+    tailBeginsWith  // the path's last 12 characters begin with it (a four-character folder)
+};
+
+constexpr size_t kTailLength = 12;
+
+bool contains(std::string_view text, const char* fragment) {
+    return fragment && text.find(fragment) != std::string_view::npos;
+}
+
+bool endsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+bool matches(std::string_view upper, Match match, const char* pattern) {
+    switch (match) {
+        case Match::contains: return contains(upper, pattern);
+        case Match::endsWith: return endsWith(upper, pattern);
+        case Match::tailBeginsWith:
+            return upper.size() >= kTailLength &&
+                   upper.substr(upper.size() - kTailLength).substr(0, std::strlen(pattern)) ==
+                       pattern;
+    }
+    return false;
+}
+
+// ---- Folder routing (modern layout) ------------------------------------------------------------
+
+enum class FolderPrep {
+    none,
+    createWholePath,    // the target's whole path is created before the drive check
+    createUnderSystem,  // the folder also gets a twin under the system folder
+};
+
+struct FolderRule {
+    Match match;
+    const char* pattern;
+    TargetPlace place;
+    FolderPrep prep;
+};
+
+// First match wins; anything else goes to the data root. Only a folder whose path ends with
+// one of the system folders' names goes to the system folder: its sub-folders fall through.
+const FolderRule kModernFolderRules[] = {
+    {Match::contains, "\\MODULE\\", TargetPlace::dataRoot, FolderPrep::none},
+    {Match::endsWith, "\\HILFEN", TargetPlace::system, FolderPrep::none},
+    {Match::endsWith, "\\HILFEN\\BETA", TargetPlace::system, FolderPrep::none},
+    {Match::endsWith, "\\SYMBOLE", TargetPlace::system, FolderPrep::none},
+    {Match::contains, "\\LMT\\", TargetPlace::system, FolderPrep::createWholePath},
+    {Match::endsWith, "\\QUILNO\\TEMP", TargetPlace::local, FolderPrep::createWholePath},
+    {Match::endsWith, "QUILNO\\TEXTE", TargetPlace::dataRoot, FolderPrep::createUnderSystem},
+    {Match::endsWith, "QUILNO\\LP", TargetPlace::dataRoot, FolderPrep::createUnderSystem},
+    {Match::tailBeginsWith, "\\QUILNO\\0", TargetPlace::dataRoot, FolderPrep::createUnderSystem},
+};
+
+// ---- File routing (modern layout) --------------------------------------------------------------
+
+struct FileRule {
+    Match match;
+    const char* pattern;
+    const char* alsoContains;  // must occur too (nullptr: no condition)
+    const char* butNot;        // must not occur (nullptr: no condition)
+    TargetPlace place;
+};
+
+constexpr TargetPlace kSys = TargetPlace::system;
+
+// First match wins; anything else is shared data.
+const FileRule kModernFileRules[] = {
+    {Match::contains, "\\SQLITE", nullptr, nullptr, TargetPlace::dataRoot},
+    // Program files.
+    {Match::contains, "NO\\HILFEN\\", nullptr, nullptr, kSys},  // the top-level help folder
+    {Match::contains, "DIALOG.INI", nullptr, nullptr, kSys},
+    {Match::contains, "\\SYMBOLE\\", nullptr, nullptr, kSys},
+    {Match::contains, ".DL_", nullptr, nullptr, kSys},
+    {Match::contains, ".EXE", nullptr, nullptr, kSys},
+    {Match::contains, ".EX_", nullptr, nullptr, kSys},
+    {Match::contains, "\\QUILNO.PDF", nullptr, nullptr, kSys},
+    {Match::contains, "\\MASSCODE.DAT", nullptr, nullptr, kSys},
+    {Match::contains, "\\LANGUAGE.INI", nullptr, nullptr, kSys},
+    {Match::contains, "\\QUILNOHELP.INI", nullptr, nullptr, kSys},
+    {Match::contains, ".FNT", nullptr, nullptr, kSys},
+    {Match::contains, "\\LMT\\", nullptr, nullptr, kSys},
+    {Match::contains, "LICENSETERM", nullptr, nullptr, kSys},
+    {Match::contains, ".DLL", nullptr, "QUILNO_S", kSys},
+    {Match::endsWith, ".PDF", "\\NEWS", nullptr, kSys},
+    // Per-user files.
+    {Match::contains, "MITTLUNG.", nullptr, nullptr, TargetPlace::local},
+    {Match::contains, "MITTLNGS.", nullptr, nullptr, TargetPlace::local},
+    {Match::contains, "MITTLSRV.", nullptr, nullptr, TargetPlace::local},
+    {Match::contains, "SETTINGS.INI", nullptr, nullptr, TargetPlace::local},
+    {Match::contains, "SETTNGSB.INI", nullptr, nullptr, TargetPlace::local},
+    // Machine files.
+    {Match::contains, "\\QUILNO.INI", nullptr, nullptr, TargetPlace::machine},
+    {Match::contains, "DIGI.DAT", nullptr, nullptr, TargetPlace::machine},
+};
+
+bool ruleMatches(std::string_view upper, const FileRule& rule) {
+    return matches(upper, rule.match, rule.pattern) &&
+           (!rule.alsoContains || contains(upper, rule.alsoContains)) &&
+           (!rule.butNot || !contains(upper, rule.butNot));
+}
+
+// ---- Classification ------------------------------------------------------------------------------
+
+struct ClassRule {
+    const char* anyOf[4];  // one of these occurs (unused slots nullptr)
+    const char* with;      // and this one too (nullptr: no condition)
+    CopyFlags flags;       // overwrite, askBeforeOverwrite, backupFirst, mergeExisting
+};
+
+constexpr CopyFlags kKeep{false, false, false, false};
+constexpr CopyFlags kKeepAsk{false, true, false, false};
+constexpr CopyFlags kKeepMerge{false, false, false, true};
+
+// An update protects what the user may have changed. First match wins.
+const ClassRule kUpdateRules[] = {
+    {{"\\SYMBOLE\\"}, ".SYS", kKeepAsk},
+    {{"QUILNO.INI", "SETTINGS.INI", "SETTNGSB.INI", "LINTYPES.INI"}, nullptr, kKeep},
+    {{"QUILNO_S.KON"}, nullptr, kKeepMerge},
+    {{"P_PRGLST"}, nullptr, kKeep},
+    {{".PLT", ".QUE", ".GRL", ".GRV"}, nullptr, kKeepMerge},
+    {{"MATERIAL.", "MASSCODE."}, nullptr, kKeepAsk},
+    {{".FTX", ".STX", ".TTX"}, nullptr, {true, false, true, false}},
+    {{"DATACPR"}, nullptr, {false, false, true, true}},
+    {{"OO000000", "A_PRGLST"}, nullptr, kKeepAsk},
+    {{"DEFAULTCPR."}, nullptr, {false, true, true, false}},
+    {{"MASSETTINGS.INI"}, nullptr, kKeep},
+};
+
+constexpr CopyFlags kBackup{true, false, true, false};
+
+// A new installation replaces everything, but keeps backups of these when they exist.
+const ClassRule kNewInstallationRules[] = {
+    {{"\\SYMBOLE\\"}, ".SYS", kBackup},
+    {{"QUILNO.INI", "LINTYPES.INI", "QUILNO_S.KON", ".PLT"}, nullptr, kBackup},
+    {{".QUE", "MATERIAL.", "MASSCODE."}, nullptr, kBackup},
+    {{".FTX", ".STX", ".TTX"}, nullptr, kBackup},
+    {{"DATACPR", "DEFAULTCPR"}, nullptr, kBackup},
+};
+
+template <size_t N>
+CopyFlags classifyBy(std::string_view upper, const ClassRule (&rules)[N]) {
+    for (const ClassRule& rule : rules) {
+        if (rule.with && !contains(upper, rule.with)) continue;
+        for (const char* fragment : rule.anyOf)
+            if (contains(upper, fragment)) return rule.flags;
+    }
+    return CopyFlags{};
+}
+
+// ---- Names of expanded files ---------------------------------------------------------------------
+
+struct ExpandedKind {
+    const char* packed;     // last three characters in the package (upper case)
+    const char* installed;  // ... and of the installed file
+};
+const ExpandedKind kExpandedKinds[] = {
+    {"EX_", "exe"}, {"MD_", "mdl"}, {"BM_", "bmp"}, {"DL_", "dll"}, {"CP_", "cpr"}, {"PD_", "pdf"},
+};
+
+// ---- Small helpers ------------------------------------------------------------------------------
+
+std::string relativePart(std::string_view source) {
+    size_t root = sourceRootLength();
+    return root < source.size() ? std::string(source.substr(root)) : std::string();
+}
+
+std::string withoutBackslash(const std::string& folder) {
+    if (!folder.empty() && folder.back() == '\\') return folder.substr(0, folder.size() - 1);
+    return folder;
+}
+
+// The first `width` characters of a text field that is blank-padded to its size.
+std::string fieldOf(std::string_view text, size_t width) {
+    std::string field(text.substr(0, width));
+    field.resize(width, ' ');
+    return field;
+}
+
+void logError(const char* text, std::string_view target) {
+    writeLogLine(text, target);
+    installState.errorsLogged = true;
+}
+
+void logCopyError(std::string_view target, DWORD error) {
+    writeLogLine(kLogCopy, target, static_cast<long>(error), kCodeWidth);
+    installState.errorsLogged = true;
+}
+
+void logAttributeError(std::string_view target, DWORD error) {
+    writeLogLine(kLogAttributes, fieldOf(target, kAttributeField), static_cast<long>(error),
+                 kCodeWidth);
+    installState.errorsLogged = true;
+}
+
+bool setNormal(const std::string& path) {
+    return plat::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL) != FALSE;
+}
+
+bool copyFile(const std::string& source, const std::string& target, bool failIfExists) {
+    return plat::CopyFileA(source.c_str(), target.c_str(), failIfExists ? TRUE : FALSE) != FALSE;
+}
+
+// Creates the folder of a target whose folder is missing; true when it was missing and now
+// exists. Files are routed one by one, so a file may go to a folder that the scan made
+// elsewhere. The Windows error of the failed attempt is kept.
+bool madeFolderOf(const std::string& target) {
+    DWORD error = plat::GetLastError();
+    int slash = pro_DIA_GetSPo(target, -1);
+    if (slash <= 1) return false;
+    std::string folder = target.substr(0, static_cast<size_t>(slash) - 1);
+    if (folderExists(folder)) return false;
+    createPath(folder);
+    plat::SetLastError(error);
+    return folderExists(folder);
+}
+
+// A copy that first creates a missing target folder, as the regular copy does.
+bool copyIntoFolder(const std::string& source, const std::string& target, bool failIfExists) {
+    if (copyFile(source, target, failIfExists)) return true;
+    return madeFolderOf(target) && copyFile(source, target, failIfExists);
+}
+
+// ---- The LZ (SZDD) header ----------------------------------------------------------------------
+
+constexpr unsigned char kSzddMagic[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
+constexpr DWORD kSzddHeaderSize = 14;  // magic, mode 'A', missing character, length
+constexpr char kTempSuffix[] = "~qx";
+
+// Reads the header of a compressed package file: 0 and the expanded length, or the failure
+// status (source unreadable, or no LZ file at all) with the Windows error set.
+int readSzddHeader(const std::string& source, uint32_t& expandedLength) {
+    HANDLE file = plat::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return kFailureExpandRead;
+    unsigned char header[kSzddHeaderSize] = {};
+    DWORD got = 0;
+    BOOL read = plat::ReadFile(file, header, kSzddHeaderSize, &got, nullptr);
+    DWORD error = plat::GetLastError();
+    plat::CloseHandle(file);
+    if (!read) {
+        plat::SetLastError(error);
+        return kFailureExpandRead;
+    }
+    if (got < kSzddHeaderSize || std::memcmp(header, kSzddMagic, sizeof kSzddMagic) != 0 ||
+        header[8] != 'A') {
+        // The LZ functions would copy such a file unchanged, as if it had been expanded.
+        plat::SetLastError(ERROR_BAD_FORMAT);
+        return kFailureExpandRead;
+    }
+    expandedLength = static_cast<uint32_t>(header[10]) | static_cast<uint32_t>(header[11]) << 8 |
+                     static_cast<uint32_t>(header[12]) << 16 |
+                     static_cast<uint32_t>(header[13]) << 24;
+    return 0;
+}
+
+// Expands on file handles of our own: LZOpenFileA opens through OpenFile, which refuses paths
+// of 128 characters and more, common enough below a library's folders. The LZCopy result, or
+// LZERROR_BADINHANDLE / LZERROR_BADOUTHANDLE for a side that cannot be opened; the Windows
+// error of the failing step is kept.
+long expandInto(const std::string& source, const std::string& target) {
+    HANDLE in = plat::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return LZERROR_BADINHANDLE;
+    INT packed = plat::LZInit(static_cast<INT>(reinterpret_cast<INT_PTR>(in)));
+    if (packed < 0) {
+        DWORD error = plat::GetLastError();
+        plat::CloseHandle(in);
+        plat::SetLastError(error);
+        return packed;
+    }
+    HANDLE out = plat::CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        DWORD error = plat::GetLastError();
+        plat::LZClose(packed);
+        plat::SetLastError(error);
+        return LZERROR_BADOUTHANDLE;
+    }
+    long length = plat::LZCopy(packed, static_cast<INT>(reinterpret_cast<INT_PTR>(out)));
+    DWORD error = plat::GetLastError();
+    plat::LZClose(packed);
+    plat::CloseHandle(out);
+    plat::SetLastError(error);
+    return length;
+}
+
+// ---- Follow-ups -------------------------------------------------------------------------------------
+
+void requestShortcut(const std::string& program, const char* linkName, bool desktop,
+                     bool startMenu) {
+    std::vector<ShortcutRequest>& requests = installState.shortcutRequests;
+    // The same program installed again (a second medium, the collected files) needs no
+    // second link: it would appear as "name (2).lnk".
+    for (const ShortcutRequest& r : requests)
+        if (r.linkName == linkName &&
+            sameTextIgnoringCase(r.programPath, program,
+                                 static_cast<int>(std::max(r.programPath.size(), program.size()))))
+            return;
+    requests.push_back({program, linkName, desktop, startMenu});
+}
+
+void followUps(const std::string& target) {
+    std::string lower = target;
+    GroKle(lower);
+    if (endsWith(lower, ".pdf") && contains(lower, "\\prog\\quiprg_gk_")) {
+        // The manual of a block series replaces its former help file.
+        std::string help = target.substr(0, target.size() - 3) + "chm";
+        plat::DeleteFileA(help.c_str());
+    }
+    if (contains(lower, "teamviewerquilno.exe")) {
+        requestShortcut(target, "TeamViewerQUILNO.lnk", false, true);
+    } else if (!installState.educationVersion) {
+        if (contains(lower, "lumetta.exe"))
+            requestShortcut(target, "Lumetta.lnk", true, true);
+        else if (contains(lower, "quilnolp.exe"))
+            requestShortcut(target, "QuilnoLP.lnk", true, true);
+    }
+}
+
+// ---- The branches of the per-file copy ------------------------------------------------------------
+
+enum class Outcome { handled, failed, diskFull };
+
+struct Attempt {
+    Outcome outcome = Outcome::handled;
+    DWORD error = 0;  // the Windows error of a failed attempt
+};
+
+Attempt failedWith(DWORD error) { return {Outcome::failed, error}; }
+
+// Merges the new content into an installed file that may not be replaced. True when the new
+// file found a place (stored beside the installed one).
+bool mergeInto(const std::string& source, const std::string& sourceUpper,
+               const std::string& target, int& result, bool& diskFull) {
+    if (contains(sourceUpper, ".PLT")) {
+        mergePlotterFile(source, target);
+    } else if (contains(sourceUpper, "QUILNO_S.KON")) {
+        if (installState.severalMeasurementSystems) mergeMeasurementSystems(source, target);
+    } else if (contains(sourceUpper, ".GRL") || contains(sourceUpper, ".GRV")) {
+        if (mergeLibraryList(source, target) <= 0) return false;
+        std::string beside = besideName(target);
+        if (beside.empty()) return false;
+        if (!copyFile(source, beside, false)) {
+            // The user would otherwise never learn that the new list is nowhere.
+            DWORD error = plat::GetLastError();
+            logCopyError(beside, error);
+            if (error == ERROR_DISK_FULL) {
+                diskFull = true;
+            } else {
+                result = kCopyFailed;
+            }
+            return false;
+        }
+        setNormal(beside);
+        return true;
+    } else if (contains(sourceUpper, "DATACPR")) {
+        mergeDatacprSettings(source, target);
+    }
+    return false;
+}
+
+Attempt mergingCopy(const std::string& source, const std::string& sourceUpper,
+                    const std::string& target, const CopyFlags& flags, int& result) {
+    if (flags.backupFirst && pathExists(target)) BackupFileKeep(target, kBackupGenerations);
+    if (copyIntoFolder(source, target, !flags.overwrite)) {
+        if (setNormal(target)) return {};
+        DWORD error = plat::GetLastError();
+        logAttributeError(target, error);
+        return failedWith(error);
+    }
+    DWORD error = plat::GetLastError();
+    if (error == ERROR_ACCESS_DENIED) {
+        logError(kLogReadOnly, target);
+        return failedWith(error);
+    }
+    if (error == ERROR_FILE_EXISTS && !flags.overwrite) {
+        // The installed file stays in place whatever the merge does.
+        bool diskFull = false;
+        bool storedBeside = mergeInto(source, sourceUpper, target, result, diskFull);
+        if (diskFull) return {Outcome::diskFull, ERROR_DISK_FULL};
+        return storedBeside ? Attempt{} : failedWith(error);
+    }
+    logCopyError(target, error);
+    return failedWith(error);
+}
+
+Attempt expandingCopy(const std::string& source, const std::string& target) {
+    int status = expandPackageFile(source, target);
+    if (status == 0) return {};
+    DWORD error = plat::GetLastError();
+    addFailure(source, target, status, CopyFlags{});
+    logError(kLogExpand, target);
+    // Listed for the review: the file counts as handled, unless the drive is full.
+    return {error == ERROR_DISK_FULL ? Outcome::diskFull : Outcome::handled, error};
+}
+
+Attempt unchangedCopy(const std::string& source, const std::string& target,
+                      const CopyFlags& flags) {
+    if (!copyIntoFolder(source, target, !flags.overwrite)) return failedWith(plat::GetLastError());
+    if (!setNormal(target)) return failedWith(plat::GetLastError());
+    return {};
+}
+
+Attempt regularCase(const std::string& source, const std::string& target, CopyFlags flags) {
+    if (flags.askBeforeOverwrite) systemDataCheck(source, target, flags);
+    int status = regularCopy(source, target, flags);
+    // The file is in the failure list; but copying on to a full drive only lengthens it.
+    if (status == kFailureDiskFull) return {Outcome::diskFull, ERROR_DISK_FULL};
+    if (status == 0 && !setNormal(target)) logAttributeError(target, plat::GetLastError());
+    return {};
+}
+
+// The user decides about a system data file whose copy failed.
+void askOverwrite(const std::string& source, const std::string& target, int& result) {
+    std::string text = progressText(IDC_MSG_OVERWRITE);
+    if (text.empty()) text = kOverwriteFallback;
+    std::string question = target + "\r" + text;
+    int answer = plat::MessageBoxA(installState.progressWindow, question.c_str(), kQuestionTitle,
+                                   MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND);
+    if (answer != IDYES) return;
+    setNormal(target);
+    BackupFileKeep(target, kBackupGenerations);
+    if (!copyFile(source, target, false)) {
+        logError(kLogOverwrite, trimmedText(fieldOf(target, kOverwriteField)));
+        result = kCopyFailed;
+        return;
+    }
+    if (!setNormal(target)) logAttributeError(target, plat::GetLastError());
+}
+
+}  // namespace
+
+// ---- Routing --------------------------------------------------------------------------------------
+
+size_t sourceRootLength() {
+    return installState.packageFolder.size() + 7;  // the package folder and "\Quilno"
+}
+
+const std::string& placeFolder(TargetPlace place) {
+    const InstallState& s = installState;
+    switch (place) {
+        case TargetPlace::system: return s.systemFolder;
+        case TargetPlace::machine: return s.machineFolder;
+        case TargetPlace::local: return s.localFolder;
+        case TargetPlace::dataRoot: break;
+    }
+    return s.dataRoot.empty() ? s.commonFolder : s.dataRoot;
+}
+
+std::string routeFolder(std::string_view folder, std::string_view folderUpper) {
+    std::string relative = relativePart(folder);
+    if (!installState.modernPaths)
+        return withoutBackslash(placeFolder(TargetPlace::dataRoot)) + relative;
+    for (const FolderRule& rule : kModernFolderRules) {
+        if (!matches(folderUpper, rule.match, rule.pattern)) continue;
+        std::string target = withoutBackslash(placeFolder(rule.place)) + relative;
+        if (rule.prep == FolderPrep::createWholePath) createPath(target);
+        if (rule.prep == FolderPrep::createUnderSystem)
+            directoryOperation(kCreateDirectory,
+                               withoutBackslash(installState.systemFolder) + relative);
+        return target;
+    }
+    return withoutBackslash(placeFolder(TargetPlace::dataRoot)) + relative;
+}
+
+bool routeFile(std::string_view source, std::string_view sourceUpper, std::string& target) {
+    const InstallState& s = installState;
+    std::string relative = relativePart(source);
+    if (!s.modernPaths) {
+        target = withoutBackslash(s.systemFolder) + relative;
+        return true;
+    }
+    for (const FileRule& rule : kModernFileRules) {
+        if (!ruleMatches(sourceUpper, rule)) continue;
+        target = withoutBackslash(placeFolder(rule.place)) + relative;
+        return true;
+    }
+    if (!s.updateType && s.commonNoCopy) return false;  // already there, says the user
+    target = withoutBackslash(placeFolder(TargetPlace::dataRoot)) + relative;
+    return true;
+}
+
+CopyFlags classifyFile(std::string_view sourceUpper, bool update) {
+    return update ? classifyBy(sourceUpper, kUpdateRules)
+                  : classifyBy(sourceUpper, kNewInstallationRules);
+}
+
+bool expandedName(std::string& target) {
+    if (target.size() < 3) return false;
+    std::string tail = target.substr(target.size() - 3);
+    KleGro(tail);
+    for (const ExpandedKind& kind : kExpandedKinds) {
+        if (tail != kind.packed) continue;
+        target.replace(target.size() - 3, 3, kind.installed);
+        return true;
+    }
+    return false;
+}
+
+std::string besideName(std::string_view target) {
+    if (target.size() < 5 || target[target.size() - 4] != '.') return std::string();
+    SYSTEMTIME now{};
+    plat::GetLocalTime(&now);
+    char date[16];
+    std::snprintf(date, sizeof date, "%02u-%02u-%02u", static_cast<unsigned>(now.wDay),
+                  static_cast<unsigned>(now.wMonth), static_cast<unsigned>(now.wYear % 100));
+    std::string beside(target.substr(0, target.size() - 4));
+    beside += " (";
+    beside += date;
+    beside += ").";
+    beside += target.substr(target.size() - 3);
+    return beside;
+}
+
+// ---- The per-file copy ------------------------------------------------------------------------
+
+int expandPackageFile(const std::string& source, const std::string& target) {
+    uint32_t expected = 0;
+    if (int status = readSzddHeader(source, expected)) return status;
+
+    // Written beside the target first, so that an installed file survives a failure; a target
+    // too long for that is written directly.
+    std::string temporary = target + kTempSuffix;
+    bool direct = temporary.size() > static_cast<size_t>(kMaxPath);
+    const std::string& written = direct ? target : temporary;
+    long length = expandInto(source, written);
+    if (length == LZERROR_BADOUTHANDLE && madeFolderOf(written)) length = expandInto(source, written);
+    DWORD error = plat::GetLastError();
+    int status = 0;
+    if (length < 0) {
+        status = expansionFailureStatus(length);
+    } else if (static_cast<uint64_t>(length) < expected) {
+        status = kFailureExpandRead;  // the source ends before its data
+        error = ERROR_HANDLE_EOF;
+    } else if (!direct &&
+               !plat::MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        status = kFailureExpandWrite;
+        error = plat::GetLastError();
+    }
+    if (status != 0) {
+        if (!direct) plat::DeleteFileA(temporary.c_str());
+        plat::SetLastError(error);
+        return status;
+    }
+    setNormal(target);
+    return 0;
+}
+
+int copyPackageFile(const std::string& source, const std::string& sourceUpper,
+                    std::string& target, CopyFlags flags, int& result) {
+    InstallState& s = installState;
+    if (target.size() > static_cast<size_t>(kMaxPath)) {
+        // A cut name would put the file where nobody asked for it.
+        logCopyError(target, ERROR_FILENAME_EXCED_RANGE);
+        result = kCopyFailed;
+        return 0;
+    }
+
+    Attempt attempt;
+    bool followUp = true;
+    if (!source.empty() && source.back() == '_') {
+        if (expandedName(target)) {
+            attempt = expandingCopy(source, target);
+        } else {
+            attempt = unchangedCopy(source, target, flags);
+            followUp = false;
+        }
+    } else if (flags.mergeExisting) {
+        attempt = mergingCopy(source, sourceUpper, target, flags, result);
+    } else {
+        attempt = regularCase(source, target, flags);
+    }
+    if (attempt.outcome == Outcome::diskFull) return kDiskFull;
+
+    if (followUp) followUps(target);
+
+    if (attempt.outcome == Outcome::failed) {
+        if (flags.overwrite) {
+            if (attempt.error == ERROR_DISK_FULL) return kDiskFull;
+            result = kCopyFailed;
+        }
+        if (flags.askBeforeOverwrite) askOverwrite(source, target, result);
+    }
+
+    const GroupPlacement& systems = s.groups[kGroupMeasurementSystems];
+    if (!s.updateType && systems.onOtherDrive && contains(sourceUpper, "QUILNO_S.KON"))
+        konDriveRewrite(target, systems.drive);
+    return 0;
+}
