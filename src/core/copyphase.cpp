@@ -197,9 +197,17 @@ bool copyMedia() {
     }
 }
 
+CopyPhaseStandIn& standIn() {
+    static CopyPhaseStandIn phase = nullptr;
+    return phase;
+}
+
 }  // namespace
 
+void setCopyPhaseStandIn(CopyPhaseStandIn phase) { standIn() = phase; }
+
 CopyPhaseEnd runCopyPhase() {
+    if (standIn()) return standIn()();
     InstallState& s = installState;
     startPhase();
 

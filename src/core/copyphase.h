@@ -18,6 +18,11 @@ enum class CopyPhaseEnd {
 
 CopyPhaseEnd runCopyPhase();
 
+// Tests of the pages before the copy phase put a stand-in in its place, so that a run ends
+// once the wizard has settled the destination (nullptr: the copy phase itself).
+using CopyPhaseStandIn = CopyPhaseEnd (*)();
+void setCopyPhaseStandIn(CopyPhaseStandIn standIn);
+
 // The fixed log lines of the phase.
 inline constexpr const char kLogCancelledByUser[] = "Installation cancelled by user.";
 inline constexpr const char kLogNotEnoughSpace[] = "Not enough disk space.";

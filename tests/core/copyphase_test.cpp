@@ -273,18 +273,20 @@ TEST_F(CopyPhase, FaProgramStartsFromThePackageBeforeTheCopyWithItsSettingsInThe
                                       installrun::kFaPackage + "\\Quilno\\Hilfen\\QuilnoFA.ini"));
 }
 
-TEST_F(CopyPhase, FaProgramIsNotStartedWithoutItsOptionOrForTheEducationVersion) {
+TEST_F(CopyPhase, FaProgramIsNotStartedWithoutItsOption) {
     EXPECT_EQ(installrun::run(installrun::kPackage, "/silent /t:Quilno"), kExitDone);
     for (const plat::LaunchRecord& l : plat::launchLog())
         EXPECT_EQ(l.commandLine.find("QuilnoFA"), std::string::npos) << l.commandLine;
+}
 
+TEST_F(CopyPhase, FaProgramIsNotStartedForTheEducationVersion) {
     std::string education = installrun::copyOfPackage(m_, installrun::kFaPackage, "edu");
     testenv::makeFolder(education + "\\educate");
-    resetInstallState();
-    installState.instance = GetModuleHandleA(nullptr);
-    plat::recordLaunches(false);
-    plat::recordLaunches(true);
-    EXPECT_EQ(installrun::run(education, "/silent /t:E:\\QuilnoE"), kExitDone);
+    EXPECT_EQ(installrun::run(education, "/silent"), kExitDone);
+    EXPECT_TRUE(installState.educationVersion);
+    EXPECT_TRUE(installState.runFaProgram);
+    EXPECT_TRUE(testenv::exists(installState.systemFolder + "Quilno.exe"))
+        << installState.systemFolder;
     for (const plat::LaunchRecord& l : plat::launchLog())
         EXPECT_EQ(l.commandLine.find("QuilnoFA"), std::string::npos) << l.commandLine;
 }
