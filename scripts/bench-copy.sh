@@ -9,8 +9,10 @@
 # Each is run <repeats> times on a warm page cache; the median is reported, with the ratios
 # and the engine's peak memory (its own peak working set and the maximum resident size of
 # the Wine process).
-#   scripts/bench-copy.sh [build-folder] [repeats]
-# Environment: BENCH_FILES (20000), BENCH_MB (1024) to change the size of the package.
+#   scripts/bench-copy.sh [build-folder] [repeats]   (repeats 0: only make the package)
+# Environment: BENCH_FILES (20000), BENCH_MB (1024) to change the size of the package;
+# BENCH_KEEP=1 keeps the generated package (in <build>/bench-copy-package-*) for the next run;
+# BENCH_TMPFS=1 puts the targets in memory (/dev/shm) instead of the prefix on disk.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -31,9 +33,12 @@ build=$(cd "$build" && pwd)  # the Wine prefix needs absolute paths
 run="$build/bench-copy-run"
 "$root/tests/wine/prefix.sh" setup "$run"
 drive_c="$run/prefix/drive_c"
+store="$build/bench-copy-package-$files-$megabytes"
 cleanup() {
   "$root/tests/wine/prefix.sh" cleanup "$run"
-  rm -rf "$drive_c"/bench* "$drive_c"/bt_* "$run/msexpand"
+  rm -rf "$drive_c"/bt_*
+  [ -z "${shm:-}" ] || rm -rf "$shm"
+  [ "${BENCH_KEEP:-0}" = 1 ] || rm -rf "$store"
 }
 trap cleanup EXIT
 wine_run() { "$root/tests/wine/run.sh" "$run" "$@"; }
@@ -41,9 +46,14 @@ wine_run() { "$root/tests/wine/run.sh" "$run" "$@"; }
 echo "bench-copy: load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 
 # ---- The package ------------------------------------------------------------------------------
+# Written outside the prefix (which each run makes afresh) and linked in as C:\benchpkg and
+# C:\benchlz (the compressed files side by side, for the expansion figures).
 pkg="$drive_c/benchpkg"
-lz="$drive_c/benchlz"   # the compressed files, side by side, for the expansion figures
-python3 - "$pkg/Quilno" "$lz" "$files" "$megabytes" <<'EOF'
+lz="$drive_c/benchlz"
+made="$store/.made"
+if [ ! -f "$made" ]; then
+  rm -rf "$store"; mkdir -p "$store"
+  python3 - "$store/benchpkg/Quilno" "$store/benchlz" "$files" "$megabytes" <<'EOF'
 import os, random, shutil, subprocess, sys, tempfile
 
 out, lz, total, megabytes = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
@@ -117,9 +127,16 @@ print(f"package: {total} files in {len(folders)} folders, "
       f"{sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(out) for f in fs) / 2**20:.0f} MB "
       f"on disk, {len(os.listdir(lz))} compressed")
 EOF
+  touch "$made"
+else
+  echo "package: reused from $store"
+fi
+ln -sfn "$store/benchpkg" "$pkg"
+ln -sfn "$store/benchlz" "$lz"
+[ "$repeats" = 0 ] && exit 0  # only the package (with BENCH_KEEP=1, for runs by hand)
 
 # Everything read once, so that every run finds the package in the page cache.
-tar cf - -C "$drive_c" benchpkg benchlz | cat >/dev/null
+tar cf - -C "$store" benchpkg benchlz | cat >/dev/null
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 out="$run/last.out"
@@ -132,43 +149,80 @@ seconds_of() {  # command... -> wall seconds on stdout, the command's output in 
 }
 settle() { sync; sleep 2; }
 
-engine=() engine_inner=() xcopy=() cpr=() msx=() expand=() expand_inner=()
+# A fresh, empty target folder C:\<name>; with BENCH_TMPFS=1 it lies in memory (/dev/shm), so
+# that the figures show the cost of the copying itself rather than the disk's write-back.
+shm=""
+[ "${BENCH_TMPFS:-0}" = 1 ] && shm=$(mktemp -d /dev/shm/bench-copy.XXXXXX)
+fresh() {
+  rm -rf "$drive_c/$1"
+  if [ -n "$shm" ]; then
+    rm -rf "${shm:?}/$1"; mkdir -p "$shm/$1"; ln -sfn "$shm/$1" "$drive_c/$1"
+  else
+    mkdir -p "$drive_c/$1"
+  fi
+}
+drop() { rm -rf "$drive_c/$1"; [ -z "$shm" ] || rm -rf "${shm:?}/$1"; }
+
+engine=() engine_inner=() floor=() xcopy=() cpr=() msx=() expand=() expand_inner=()
 rss=() peak=()
-for r in $(seq "$repeats"); do
-  rm -rf "$drive_c/bt_engine"; settle
+run_engine() {
+  fresh bt_engine; settle
   s=$(seconds_of /usr/bin/time -f "maxrss %M" "$root/tests/wine/run.sh" "$run" \
         "$build/bench/copy_bench.exe" install 'C:\benchpkg' 'C:\bt_engine')
   engine+=("$s")
   engine_inner+=("$(grep -o 'result 0, [0-9.]*' "$out" | awk '{print $3}')")
   rss+=("$(awk '/^maxrss/ {print $2 / 1024}' "$out")")
   peak+=("$(awk '/peak working set/ {print $5}' "$out")")
-  [ "$r" = 1 ] && { echo "engine run 1:"; grep -v '^maxrss' "$out" | tr -d '\r'; }
-  n=$(find "$drive_c/bt_engine" -type f | wc -l)
+  [ "${#engine[@]}" = 1 ] && { echo "engine run 1:"; grep -v '^maxrss' "$out" | tr -d '\r'; }
+  n=$(find "$drive_c/bt_engine/" -type f | wc -l)
   [ "$n" = "$files" ] || { echo "bench-copy: the engine installed $n of $files files" >&2; exit 1; }
-
-  rm -rf "$drive_c/bt_xcopy"; settle
+  drop bt_engine
+}
+run_floor() {  # the same tree with nothing but CopyFileA, in a program of our own
+  fresh bt_floor; settle
+  seconds_of wine_run "$build/bench/copy_bench.exe" copyonly 'C:\benchpkg' 'C:\bt_floor' >/dev/null
+  floor+=("$(grep -o 'files, [0-9.]*' "$out" | awk '{print $2}')")
+  drop bt_floor
+}
+run_xcopy() {
+  fresh bt_xcopy; settle
   xcopy+=("$(seconds_of wine_run xcopy /s /e /i /q /y 'C:\benchpkg\Quilno' 'C:\bt_xcopy\')")
-
-  rm -rf "$drive_c/bt_cp"; settle
-  cpr+=("$(seconds_of cp -r "$pkg/Quilno" "$drive_c/bt_cp")")
-
-  rm -rf "$run/msexpand"; mkdir -p "$run/msexpand"; cp "$lz"/* "$run/msexpand/"; settle
-  msx+=("$(seconds_of bash -c "cd '$run/msexpand' && ls | xargs msexpand")")
-
-  rm -rf "$drive_c/bt_lzout"; settle
+  drop bt_xcopy
+}
+run_cp() {
+  fresh bt_cp; settle
+  cpr+=("$(seconds_of cp -r "$pkg/Quilno" "$drive_c/bt_cp/")")
+  drop bt_cp
+}
+run_expansions() {
+  fresh bt_msexpand; cp "$lz"/* "$drive_c/bt_msexpand/"; settle
+  msx+=("$(seconds_of bash -c "cd '$drive_c/bt_msexpand' && ls | xargs msexpand")")
+  drop bt_msexpand
+  fresh bt_lzout; settle
   expand+=("$(seconds_of wine_run "$build/bench/copy_bench.exe" expand 'C:\benchlz' 'C:\bt_lzout')")
   expand_inner+=("$(grep -o 'failed, [0-9.]*' "$out" | awk '{print $2}')")
-  rm -rf "$drive_c/bt_engine" "$drive_c/bt_xcopy" "$drive_c/bt_cp" "$drive_c/bt_lzout" "$run/msexpand"
+  drop bt_lzout
+}
+# Each round runs the tools in another order, so that none always follows the same one.
+tools=(run_engine run_xcopy run_cp run_floor run_expansions)
+for r in $(seq "$repeats"); do
+  for k in $(seq 0 $((${#tools[@]} - 1))); do
+    "${tools[$(( (k + r - 1) % ${#tools[@]} ))]}"
+  done
 done
+[ -z "$shm" ] || rm -rf "$shm"
 
 m() { printf '%s\n' "$@" | median; }
 E=$(m "${engine[@]}") EI=$(m "${engine_inner[@]}") X=$(m "${xcopy[@]}") C=$(m "${cpr[@]}")
+F=$(m "${floor[@]}")
 M=$(m "${msx[@]}") L=$(m "${expand[@]}") LI=$(m "${expand_inner[@]}")
 R=$(m "${rss[@]}") P=$(m "${peak[@]}")
 echo
+if [ -n "$shm" ]; then echo "targets: in memory (/dev/shm)"; else echo "targets: on disk, in the prefix"; fi
 echo "medians of $repeats runs (wall seconds; the engine's and expansion's own time in brackets):"
 printf '  copy engine        %7.2f s  (%.2f s inside)\n' "$E" "$EI"
 printf '  xcopy /s /e        %7.2f s\n' "$X"
+printf '  CopyFileA alone    %7.2f s  (inside a program of ours: the floor under Wine)\n' "$F"
 printf '  cp -r              %7.2f s\n' "$C"
 printf '  msexpand           %7.2f s\n' "$M"
 printf '  engine expansion   %7.2f s  (%.2f s inside)\n' "$L" "$LI"

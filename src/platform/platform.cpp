@@ -528,6 +528,7 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info) {
     return TRUE;
 }
 void GetLocalTime(LPSYSTEMTIME time) { ::GetLocalTime(time); }
+DWORD GetTickCount() { return ::GetTickCount(); }
 DWORD GetLastError() { return ::GetLastError(); }
 void SetLastError(DWORD error) { ::SetLastError(error); }
 

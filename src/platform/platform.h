@@ -156,6 +156,7 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info);
 void setVersionAnswer(DWORD major, DWORD minor, DWORD build, DWORD platformId = VER_PLATFORM_WIN32_NT);
 void clearVersionAnswer();
 void GetLocalTime(LPSYSTEMTIME time);
+DWORD GetTickCount();
 DWORD GetLastError();
 void SetLastError(DWORD error);
 

@@ -103,15 +103,31 @@ void reportProgress(int position) {
                            static_cast<LPARAM>(position));
 }
 
-// The status line of the page, looked up once per run rather than for every file: a look-up
-// walks the page's controls.
-HWND statusLine() {
+// The status line of the page. It names the file being copied, but changes at most every
+// few hundredths of a second, except for a large file, which stays long enough to be read:
+// each change repaints the control, which costs more than copying a small file, and nobody
+// can read a thousand names a second. Its control is looked up once per run.
+constexpr DWORD kStatusLineInterval = 40;  // milliseconds
+constexpr uint32_t kLargeFile = 1024 * 1024;
+
+struct StatusLine {
+    HWND control = nullptr;
+    bool shown = false;
+    DWORD shownAt = 0;
+};
+
+StatusLine statusLine() {
     HWND page = installState.progressWindow;
-    return page ? plat::GetDlgItem(page, IDC_PROGRESS_FILE) : nullptr;
+    return {page ? plat::GetDlgItem(page, IDC_PROGRESS_FILE) : nullptr, false, 0};
 }
 
-void showFile(HWND line, const std::string& text) {
-    if (line) plat::SetWindowTextA(line, text.c_str());
+void showFile(StatusLine& line, const std::string& text, bool large = true) {
+    if (!line.control) return;
+    DWORD now = plat::GetTickCount();
+    if (!large && line.shown && now - line.shownAt < kStatusLineInterval) return;
+    plat::SetWindowTextA(line.control, text.c_str());
+    line.shown = true;
+    line.shownAt = now;
 }
 
 void logCount(const char* text, size_t count) {
@@ -213,6 +229,7 @@ void migrateLibrary() {
 struct Scan {
     PathList folders;  // still to be read; the top is read next
     PathList files;
+    std::vector<uint32_t> sizes;  // of the files, as listed
     bool filesFull = false;
     bool foldersFull = false;
     int result = kCopyAllHandled;
@@ -245,7 +262,8 @@ void createTargetFolder(const std::string& target, int& result) {
 }
 
 // Appends a file of the folder being read, as long as the list has room.
-void collectFile(Scan& scan, const std::string& folder, const std::string& name) {
+void collectFile(Scan& scan, const std::string& folder, const ListedEntry& entry) {
+    const std::string& name = entry.name;
     const size_t limit = limitsInForce().files;
     if (scan.files.size() >= limit) {
         filesLeftOut(scan);
@@ -257,6 +275,7 @@ void collectFile(Scan& scan, const std::string& folder, const std::string& name)
         return;
     }
     scan.files.push(path);
+    scan.sizes.push_back(entry.size);
     if (scan.files.size() >= limit) filesLeftOut(scan);
 }
 
@@ -302,7 +321,7 @@ void readFolder(Scan& scan) {
          status = ftnfns4(search, kFindNext, {}, &entry)) {
         dispatchOne();
         if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY))
-            collectFile(scan, folder, entry.name);
+            collectFile(scan, folder, entry);
         else if (!entry.name.empty() && entry.name.back() != '.')  // not "." and ".."
             subfolders.push_back(entry.name);
     }
@@ -325,7 +344,7 @@ void scanTree(Scan& scan, const std::string& root) {
 void copyFiles(Scan& scan) {
     InstallState& s = installState;
     const size_t count = scan.files.size();
-    const HWND line = statusLine();
+    StatusLine line = statusLine();
     for (size_t i = 1; i <= count; ++i) {
         dispatchOne();
         if (s.diskCount == 0) break;  // Cancel on the progress page
@@ -336,7 +355,7 @@ void copyFiles(Scan& scan) {
         if (!routeFile(source, upper, target)) continue;
         CopyFlags flags = classifyFile(upper, s.updateType);
         if (driveMapping(false, target, source, upper)) continue;
-        showFile(line, target);
+        showFile(line, target, scan.sizes[i - 1] >= kLargeFile);
         if (copyPackageFile(source, upper, target, flags, scan.result) == kDiskFull) {
             scan.result = kCopyDiskFull;
             break;
@@ -384,7 +403,8 @@ int icopyfile() {
     copyFiles(scan);
 
     phase("end");
-    showFile(statusLine(), "...");
+    StatusLine end = statusLine();
+    showFile(end, "...");
     writeLogLine(kLogCopyEnded);
     icopyfile_end(s.progressWindow);
     writeLogLine(kLogReviewEnded);

@@ -66,7 +66,7 @@ std::string withSlash(std::string folder) {
     return folder;
 }
 
-int install(const std::string& package, const std::string& target) {
+int install(const std::string& package, const std::string& target, bool withPage) {
     InstallState& s = installState;
     s.instance = GetModuleHandleA(nullptr);
     s.packageFolder = package;
@@ -78,8 +78,9 @@ int install(const std::string& package, const std::string& target) {
     CreateDirectoryA(target.c_str(), nullptr);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    s.progressWindow = CreateDialogParamA(s.instance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr,
-                                          benchPage, 0);
+    if (withPage)
+        s.progressWindow = CreateDialogParamA(s.instance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr,
+                                              benchPage, 0);
     setCopyEnginePhaseHook(markPhase);
 
     double start = now();
@@ -118,6 +119,34 @@ int expandAll(const std::string& folder, const std::string& output) {
     double end = now();
     std::printf("expand: %zu files, %d failed, %.3f s\n", names.size(), failed, end - start);
     return failed == 0 ? 0 : 1;
+}
+
+// ---- The floor: the same tree with nothing but CopyFileA ---------------------------------
+
+void copyTree(const std::string& from, const std::string& to, int& files) {
+    CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((from + "\\*.*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            copyTree(from + "\\" + name, to + "\\" + name, files);
+        } else {
+            CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE);
+            ++files;
+        }
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+}
+
+int copyOnly(const std::string& package, const std::string& target) {
+    int files = 0;
+    double start = now();
+    copyTree(package + "\\Quilno", target, files);
+    std::printf("CopyFileA only: %d files, %.3f s\n", files, now() - start);
+    return 0;
 }
 
 // ---- The per-file work, piece by piece ------------------------------------------------------
@@ -212,6 +241,10 @@ int suspects(const std::string& package, int count) {
         std::string to = "C:\\benchsuspects\\copy" + std::to_string(i % 50) + ".grl";
         CopyFileA(source.c_str(), to.c_str(), FALSE);
     });
+    timed("SetFileAttributesA normal", count / 10, [&](int i) {
+        std::string to = "C:\\benchsuspects\\copy" + std::to_string(i % 50) + ".grl";
+        SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+    });
     timed("FindFirstFile and FindClose (folder)", count / 10, [&](int) {
         WIN32_FIND_DATAA data;
         HANDLE h = FindFirstFileA(prog.c_str(), &data);
@@ -224,7 +257,9 @@ int suspects(const std::string& package, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 4 && std::strcmp(argv[1], "install") == 0) return install(argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "install") == 0)
+        return install(argv[2], argv[3], argc < 5 || std::strcmp(argv[4], "nopage") != 0);
+    if (argc >= 4 && std::strcmp(argv[1], "copyonly") == 0) return copyOnly(argv[2], argv[3]);
     if (argc >= 4 && std::strcmp(argv[1], "expand") == 0) return expandAll(argv[2], argv[3]);
     if (argc >= 4 && std::strcmp(argv[1], "suspects") == 0)
         return suspects(argv[2], std::atoi(argv[3]));

@@ -454,7 +454,7 @@ std::vector<std::string> listedFolders(const std::string& folder) {
 
 TEST(Engine, FilesOfAFolderComeWithItSubfoldersDepthFirstLastListedFirst) {
     Modern m;
-    ProgressPage page;
+    installState.silent = true;
     for (const char* f : {"root.txt", "A\\a.txt", "A\\Deep\\d.txt", "B\\b.txt"}) m.put(f);
     std::vector<std::string> top = listedFolders(m.package + "\\Quilno");
     ASSERT_EQ(top.size(), 2u);
@@ -467,10 +467,26 @@ TEST(Engine, FilesOfAFolderComeWithItSubfoldersDepthFirstLastListedFirst) {
             expected.push_back("B\\b.txt");
         }
     }
-    for (std::string& e : expected) e = m.common + e;
+    for (std::string& e : expected) e = m.package + "\\Quilno\\" + e;
+    // Every copy is refused: the failure list keeps the files in the order they were tried.
+    plat::injectFault("CopyFileA", ERROR_ACCESS_DENIED);
 
     EXPECT_EQ(icopyfile(), kCopyAllHandled);
-    EXPECT_EQ(record.copied, expected);
+    std::vector<std::string> tried;
+    for (int i = 0; i < failureCount(); ++i) tried.push_back(failureEntry(i).source);
+    EXPECT_EQ(tried, expected);
+}
+
+TEST(Engine, StatusLineNamesTheFileBeingCopiedAndEveryLargeOne) {
+    Modern m;
+    ProgressPage page;
+    m.put("first.txt", "small");
+    m.put("Big\\big.bin", std::string(1024 * 1024, 'b'));  // read after the root's files
+    EXPECT_EQ(icopyfile(), kCopyAllHandled);
+    ASSERT_EQ(record.copied.size(), 2u);
+    EXPECT_EQ(record.copied[0], m.common + "first.txt");
+    EXPECT_EQ(record.copied[1], m.common + "Big\\big.bin");
+    EXPECT_EQ(page.shownFile(), "...");
 }
 
 // ---- Bad names --------------------------------------------------------------------------------------------
