@@ -18,8 +18,25 @@ pkg_win="C:\\e2e-install-$case"
 out=$(mktemp)
 fail() { echo "FAIL: $case: $*"; echo "--- run output ---"; cat "$out"; exit 1; }
 
-uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quilno0001'
-user_uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quilno0001'
+# The in-process tests running beside these ones record their installations in registers of
+# their own, under the low numbers, but the uninstall keys named after those numbers are in the
+# one registry. The installation here gets number 0020: the numbers below it are taken by
+# installations the installer never lists (modern ones outside the program-files folders).
+number=0020
+uninstall_key="HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quilno$number"
+user_uninstall_key="HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quilno$number"
+take_register_numbers() {
+  local i n
+  {
+    printf '[INSTALLATIONS]\r\n'
+    for i in $(seq 1 19); do printf '%04d=C:\\e2e-taken\\%d\\\r\n' "$i" "$i"; done
+    for i in $(seq 1 19); do
+      printf '[%04d]\r\nNAMSYS=C:\\e2e-taken\\%d\\\r\nNAMHOM=Taken%d\r\nNAMEXEGR=Quilno.exe\r\nPATHMODE=MODERN\r\n' \
+        "$i" "$i" "$i"
+    done
+  } >"$c/users/Public/quilnoinstall.ini"
+  for i in $(seq 1 19); do mkdir -p "$c/e2e-taken/$i"; printf 'program' >"$c/e2e-taken/$i/Quilno.exe"; done
+}
 reg_value() {  # key value: the value's data, empty when missing (the 32-bit view, as written)
   wine reg query "$1" /v "$2" /reg:32 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { $1=""; $2=""; sub(/^  */, ""); print }'
 }
@@ -31,7 +48,7 @@ link_path() { lnkinfo "$1" 2>/dev/null | sed -n 's/^[[:space:]]*Local path[[:spa
 # What an earlier installation on this prefix left.
 clean_machine() {
   rm -rf "$c/Program Files/Quilno" "$c/Program Files (x86)/Quilno" "$c/Quilno" "$c/QUILNO" \
-         "$c/users/Public/Quilno" "$c/users/Public/quilnoinstall.ini" \
+         "$c/users/Public/Quilno" "$c/users/Public/quilnoinstall.ini" "$c/e2e-taken" \
          "$c/users/Public/Desktop/"Quilno*.lnk "$c/users/Public/Desktop/"*.lnk \
          "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quilno"
   for u in "$c/users/"*/; do
@@ -49,6 +66,7 @@ case $case in
   per-user) program=install_me.exe ;;
 esac
 clean_machine
+take_register_numbers
 "$maker" "$pkg" --stub "$stub" "${markers[@]}" >/dev/null || fail "no package"
 cp "$installer" "$pkg/$program"
 
@@ -86,8 +104,8 @@ case $case in
   silent-modern)
     grep -q "^message box" "$out" && fail "a silent run showed a message box"
     check_files "$c/Program Files/Quilno" "$c/users/Public/Quilno" "$c/users/"*/AppData/Roaming/Quilno
-    [ "$(ini_value "$register" 0001 PATHMODE)" = MODERN ] || fail "register: not modern"
-    [ "$(ini_value "$register" 0001 NAMSYS)" = 'C:\Program Files\Quilno\' ] || fail "register: NAMSYS"
+    [ "$(ini_value "$register" $number PATHMODE)" = MODERN ] || fail "register: not modern"
+    [ "$(ini_value "$register" $number NAMSYS)" = 'C:\Program Files\Quilno\' ] || fail "register: NAMSYS"
     ini="$c/users/Public/Quilno/quilno.ini"
     [ "$(ini_value "$ini" PATH WORKMODENEW)" = 1 ] || fail "quilno.ini: WORKMODENEW"
     [ "$(ini_value "$ini" OPTIONS LANGUAGE)" = 0440 ] || fail "quilno.ini: LANGUAGE"
@@ -99,7 +117,7 @@ case $case in
       = 'C:\Program Files\Quilno\Quilno.exe' ] || fail "start-menu shortcut" ;;
   silent-classic)
     check_files "$c/Quilno"
-    [ "$(ini_value "$register" 0001 PATHMODE)" = CLASSIC ] || fail "register: not classic"
+    [ "$(ini_value "$register" $number PATHMODE)" = CLASSIC ] || fail "register: not classic"
     [ "$(ini_value "$c/Quilno/quilno.ini" PATH DRIVES)" = C ] || fail "quilno.ini: DRIVES"
     [ "$(ini_value "$c/Quilno/quilno.ini" PATH STARTUPDRIVE)" = 1 ] || fail "quilno.ini: STARTUPDRIVE"
     [ "$(reg_value "$uninstall_key" InstallLocation)" = 'C:\Quilno' ] || fail "uninstall entry"
