@@ -368,3 +368,22 @@ TEST_F(CopyPhase, CollectedDataAreInstalledFirstAfterTheirOwnConfirmation) {
     // A new installation in the end: LANGUAGE written, the configuration program started.
     EXPECT_FALSE(installState.updateType);
 }
+
+TEST_F(CopyPhase, CancelWhileTheCollectedDataAreCopiedIsReportedAndSkipsThePackage) {
+    const std::string collected = m_.temp + "\\_collect\\quilno\\";
+    testenv::writeFile(collected + "Eigene\\mine.txt", "collected file of the user");
+    clickThrough();
+    driver_.on(IDD_DESTINATION, [&](HWND page) {
+        installState.collectFromExisting = true;
+        installState.collectFolder = m_.temp + "\\_collect\\quilno";
+        next(page);
+    });
+    driver_.on(IDD_PROGRESS, cancel);  // handled once the copy engine lets the page run
+    plat::scriptMessageBoxes({IDOK, IDOK});
+    EXPECT_EQ(installrun::run(installrun::kPackage, "/noshowlog"), kExitCancelled);
+    ASSERT_EQ(plat::messageBoxLog().size(), 2u) << testenv::shownMessages();
+    EXPECT_EQ(box(1).text, kAborted);
+    EXPECT_EQ(box(1).owner, nullptr);
+    EXPECT_FALSE(installed());  // the package was not copied
+    EXPECT_FALSE(registered());
+}
