@@ -1,5 +1,6 @@
 #include "core/entry.h"
 
+#include "core/copyphase.h"
 #include "core/installlog.h"
 #include "core/package.h"
 #include "core/pages.h"
@@ -13,13 +14,11 @@ int runInstaller(HINSTANCE instance, const std::string& commandLine) {
     if (!startUp(commandLine)) return endRun();
     if (!readPackageDescription()) return endRun();
     WizardStart start = WizardStart::welcome;
+    // The copy phase ends the run with the finishing actions, unless the user cancels at its
+    // first confirmation: nothing is copied then, and the destination page comes again.
     while (runWizard(start) == WizardEnd::destination) {
-        // The copy phase goes here: it copies into the folders the wizard has settled and ends
-        // with the finishing actions. When the user cancels at its first confirmation, before
-        // any file is copied, it hands back to the destination page:
-        //     start = WizardStart::destination;
-        //     continue;
-        break;
+        if (runCopyPhase() == CopyPhaseEnd::finished) break;
+        start = WizardStart::destination;
     }
     deleteWelcomeFont();
     return endRun();

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "settings/backup.h"
+#include "transfer/expansion.h"
 #include "transfer/filesearch.h"
 #include "transfer/primitives.h"
 #include "transfer/systemdata.h"
@@ -198,32 +199,6 @@ int regularCopy(std::string_view sourcePath, std::string_view targetPath, const 
     return status;
 }
 
-// ---- Expansion ---------------------------------------------------------------------------
-
-long expandFile(std::string_view sourcePath, std::string_view targetPath) {
-    std::string source(beforeNul(sourcePath)), target(beforeNul(targetPath));
-    OFSTRUCT sourceInfo{}, targetInfo{};
-    // The source is opened first: creating the target empties an installed file, which must
-    // not happen for a source that cannot be read at all.
-    INT in = plat::LZOpenFileA(source.data(), &sourceInfo, OF_READ);
-    if (in < 0) return LZERROR_BADINHANDLE;
-    INT out = plat::LZOpenFileA(target.data(), &targetInfo, OF_CREATE);
-    if (out < 0) {
-        plat::LZClose(in);
-        return LZERROR_BADOUTHANDLE;
-    }
-    long result = plat::LZCopy(in, out);
-    plat::LZClose(in);
-    plat::LZClose(out);
-    return result;
-}
-
-int expansionFailureStatus(long result) {
-    if (result == LZERROR_BADINHANDLE || result == LZERROR_READ) return kFailureExpandRead;
-    if (result == LZERROR_BADOUTHANDLE) return kFailureExpandWrite;
-    return kFailureExpand;
-}
-
 // ---- Texts of the review ---------------------------------------------------------------------
 
 int statusTextControl(int status, std::string_view target) {
@@ -394,9 +369,8 @@ bool settleEntry(FailureEntry& e, bool drop, bool& refill) {
         case kFailureExpand:
         case kFailureExpandRead:
         case kFailureExpandWrite: {
-            long result = expandFile(e.source, e.target);
-            plat::SetFileAttributesA(e.target.c_str(), FILE_ATTRIBUTE_NORMAL);
-            return result >= 0;
+            // The same checked expansion as the copy: a foreign or cut file is no success.
+            return expandPackageFile(e.source, e.target) == 0;
         }
         default:
             return copyFile(e.source, e.target, failIfExists) != FALSE;

@@ -65,16 +65,6 @@ int regularCopy(std::string_view source, std::string_view target, const CopyFlag
 // otherwise dialog 135 is shown. Returns the dialog's result (0 when nothing was shown).
 int icopyfile_end(HWND owner);
 
-// ---- Expansion of compressed (LZ) package files -----------------------------------------
-
-// Expands source into target: the LZCopy result (the target's size, >= 0) or a negative LZ
-// error. A source that cannot be opened gives LZERROR_BADINHANDLE and leaves an existing
-// target untouched; a target that cannot be created gives LZERROR_BADOUTHANDLE.
-long expandFile(std::string_view source, std::string_view target);
-// The failure status of a negative expansion result: 102 for a source or read error, 103
-// for a target error, 101 for anything else.
-int expansionFailureStatus(long result);
-
 // ---- Reading the list ------------------------------------------------------------------
 
 // -1 before the first reset and after a review that found the list empty.

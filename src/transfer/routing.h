@@ -50,13 +50,6 @@ bool expandedName(std::string& target);
 
 // ---- The per-file copy ------------------------------------------------------------------------
 
-// Expands a compressed package file into target. The source must be an LZ (SZDD) file and
-// must expand to the length its header names: a missing, unreadable, foreign or truncated
-// source is a failure, never an unchanged copy. The expansion is written beside the target
-// and put in its place only when it is complete, so a failure leaves an installed file as
-// it was. Returns 0 or the failure status (101 expansion, 102 source, 103 target); the
-// Windows error of the failing step is left as the last error.
-int expandPackageFile(const std::string& source, const std::string& target);
 
 // Copies, expands or merges one file to its target under its flags, with the follow-ups (help
 // file removal, shortcut requests, measurement-system file for another drive). Failures are

@@ -16,6 +16,7 @@
 #include "resources/resource.h"
 #include "transfer/copyengine.h"
 #include "transfer/drivemap.h"
+#include "transfer/expansion.h"
 #include "transfer/filesearch.h"
 #include "transfer/primitives.h"
 #include "transfer/routing.h"

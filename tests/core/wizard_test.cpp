@@ -4,6 +4,7 @@
 // destination page, and the exit code of each ending.
 #include "core/wizard.h"
 
+#include "core/copyphase.h"
 #include "core/entry.h"
 #include "core/exitcodes.h"
 #include "core/installlog.h"
@@ -38,8 +39,13 @@ protected:
     void SetUp() override {
         folders_ = machine::useScratchMachine();
         package_ = folders_.root + "pack";
+        // The run ends where the wizard hands over: the copy phase has tests of its own.
+        setCopyPhaseStandIn([] { return CopyPhaseEnd::finished; });
     }
-    void TearDown() override { closeInstallLog(false); }
+    void TearDown() override {
+        setCopyPhaseStandIn(nullptr);
+        closeInstallLog(false);
+    }
 
     // A package of the given kind, with English and German licence terms.
     void package(const std::vector<std::string>& markers = {}) {

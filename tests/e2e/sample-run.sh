@@ -36,7 +36,12 @@ grep -q "ended with exit code $expected\$" "$out" \
 case $case in
   silent)
     grep -q "^message box" "$out" && fail "a silent run on a good package showed a message box"
-    grep -q "^dialog" "$out" && fail "a silent run on a good package showed a page" ;;
+    # The progress page is the only page a silent run shows.
+    awk 'function close_block() { if (d && !ok) bad = 1; d = 0 }
+         /^dialog/ { close_block(); d = 1; ok = 0; next }
+         /^    / { if (d && /installation in progress/) ok = 1; next }
+         { close_block() }
+         END { close_block(); exit !bad }' "$out" && fail "a silent run on a good package showed a page" ;;
   no-disks)
     grep -A1 "^message box \[Error\]" "$out" | grep -q "DISKS.TXT not found" || fail "no DISKS.TXT message"
     grep -A1 "^dialog \[QUILNO - Installation\]" "$out" | grep -q "package is possibly not complete" \

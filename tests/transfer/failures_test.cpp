@@ -1,6 +1,7 @@
 // The failure list on real files: how the regular copy classifies each failure, the growth
 // of the list, the silent log, and the review dialog driven through its real template.
 #include "transfer/failures.h"
+#include "transfer/expansion.h"
 
 #include "core/installlog.h"
 #include "core/state.h"
@@ -734,19 +735,19 @@ TEST(Expansion, ExpandsAndReportsWhichSideFailed) {
     Files f;
     std::string source = f.source("Setup.EX_", compressed("MZ the setup program"));
     testenv::makeFolder(f.dir + "Target");
-    EXPECT_EQ(expandFile(source, f.target("Setup.exe")), 20);
+    EXPECT_EQ(expandPackageFile(source, f.target("Setup.exe")), 0);
     EXPECT_EQ(testenv::readFile(f.target("Setup.exe")), "MZ the setup program");
 
     // An unreadable source leaves the installed file as it is (the LZ service would
     // otherwise empty it and report success).
     std::string installed = f.target("Old.exe", "MZ installed program");
-    long missing = expandFile(f.dir + "Quilno\\Missing.EX_", installed);
-    EXPECT_LT(missing, 0);
-    EXPECT_EQ(expansionFailureStatus(missing), kFailureExpandRead);
+    EXPECT_EQ(expandPackageFile(f.dir + "Quilno\\Missing.EX_", installed), kFailureExpandRead);
     EXPECT_EQ(testenv::readFile(installed), "MZ installed program");
 
-    long noFolder = expandFile(source, f.dir + "NoSuchFolder\\Setup.exe");
-    EXPECT_EQ(expansionFailureStatus(noFolder), kFailureExpandWrite);
+    // A missing folder is made; a target that cannot be written is the write side.
+    EXPECT_EQ(expandPackageFile(source, f.dir + "NoSuchFolder\\Setup.exe"), 0);
+    plat::injectFault("CreateFileA", ERROR_ACCESS_DENIED, "Locked.exe");
+    EXPECT_EQ(expandPackageFile(source, f.target("Locked.exe")), kFailureExpandWrite);
 
     EXPECT_EQ(expansionFailureStatus(LZERROR_READ), kFailureExpandRead);
     EXPECT_EQ(expansionFailureStatus(LZERROR_WRITE), kFailureExpand);
@@ -774,4 +775,24 @@ TEST(FailureReview, ExpansionIsRetriedOnYesAll) {
     EXPECT_EQ(failureEntry(0).status, kFailureDone);
     EXPECT_EQ(failureEntry(1).status, kFailureExpandRead);
     EXPECT_EQ(testenv::readFile(installed), "MZ installed program");
+}
+
+// A retry is as strict as the first attempt: a package file that is no LZ file at all is not
+// installed as it is.
+TEST(FailureReview, RetriedExpansionOfAForeignFileStaysListed) {
+    Files f;
+    resetFailureList();
+    testenv::makeFolder(f.dir + "Target");
+    std::string foreign = f.source("Tool.EX_", "MZ not compressed at all");
+    addFailure(foreign, f.target("Tool.exe"), kFailureExpandRead, kReplace);
+
+    PageDriver d;
+    d.on(IDD_FAILURES, [&](HWND page) {
+        click(page, IDC_FAILURE_YES_ALL);
+        EXPECT_EQ(rowCount(page), 1);
+        click(page, IDCANCEL);
+    });
+    icopyfile_end(nullptr);
+    EXPECT_EQ(failureEntry(0).status, kFailureExpandRead);
+    EXPECT_FALSE(testenv::exists(f.target("Tool.exe")));
 }

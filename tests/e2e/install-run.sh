@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# End-to-end: the real install.exe as a process, driven by rundriver.exe, installing a sample
+# package (programs are the stub program) on the test prefix's own machine, then read back
+# from the Linux side and with Wine's reg.exe and lnkinfo, not through the installer.
+#   install-run.sh <run-folder> <install.exe> <rundriver.exe> <make-package.py> <stub.exe> <case>
+# Cases: silent-modern, silent-classic, per-user, exit-1639, exit-1605, exit-1603.
+# These cases install on the prefix's real folders and registry, so CTest runs them one at a
+# time (a resource lock) and each starts by removing what an earlier run left.
+set -u
+run=$1 installer=$2 driver=$3 maker=$4 stub=$5 case=$6
+export WINEPREFIX="$run/prefix" HOME="$run/home" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+
+c="$WINEPREFIX/drive_c"
+pkg="$c/e2e-install-$case"
+pkg_win="C:\\e2e-install-$case"
+out=$(mktemp)
+fail() { echo "FAIL: $case: $*"; echo "--- run output ---"; cat "$out"; exit 1; }
+
+# The in-process tests running beside these ones record their installations in registers of
+# their own, under the low numbers, but the uninstall keys named after those numbers are in the
+# one registry. The installation here gets number 0020: the numbers below it are taken by
+# installations the installer never lists (modern ones outside the program-files folders).
+number=0020
+uninstall_key="HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quilno$number"
+user_uninstall_key="HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quilno$number"
+take_register_numbers() {
+  local i n
+  {
+    printf '[INSTALLATIONS]\r\n'
+    for i in $(seq 1 19); do printf '%04d=C:\\e2e-taken\\%d\\\r\n' "$i" "$i"; done
+    for i in $(seq 1 19); do
+      printf '[%04d]\r\nNAMSYS=C:\\e2e-taken\\%d\\\r\nNAMHOM=Taken%d\r\nNAMEXEGR=Quilno.exe\r\nPATHMODE=MODERN\r\n' \
+        "$i" "$i" "$i"
+    done
+  } >"$c/users/Public/quilnoinstall.ini"
+  for i in $(seq 1 19); do mkdir -p "$c/e2e-taken/$i"; printf 'program' >"$c/e2e-taken/$i/Quilno.exe"; done
+}
+reg_value() {  # key value: the value's data, empty when missing (the 32-bit view, as written)
+  wine reg query "$1" /v "$2" /reg:32 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { $1=""; $2=""; sub(/^  */, ""); print }'
+}
+ini_value() {  # file section key
+  tr -d '\r' <"$1" | awk -v s="[$2]" -v k="$3" '$0 == s { on=1; next } /^\[/ { on=0 } on && index($0, k "=") == 1 { print substr($0, length(k) + 2) }'
+}
+link_path() { lnkinfo "$1" 2>/dev/null | sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p'; }
+
+# What an earlier installation on this prefix left.
+clean_machine() {
+  rm -rf "$c/Program Files/Quilno" "$c/Program Files (x86)/Quilno" "$c/Quilno" "$c/QUILNO" \
+         "$c/users/Public/Quilno" "$c/users/Public/quilnoinstall.ini" "$c/e2e-taken" \
+         "$c/users/Public/Desktop/"Quilno*.lnk "$c/users/Public/Desktop/"*.lnk \
+         "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quilno"
+  for u in "$c/users/"*/; do
+    rm -rf "$u/AppData/Roaming/Quilno" "$u/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Quilno"
+  done
+  find "$c/users" -name 'qlnoin*.log' -delete 2>/dev/null
+  wine reg delete "$uninstall_key" /f /reg:32 >/dev/null 2>&1
+  wine reg delete "$user_uninstall_key" /f /reg:32 >/dev/null 2>&1
+}
+
+program=install.exe
+markers=()
+case $case in
+  exit-1605) markers=(--marker update) ;;
+  per-user) program=install_me.exe ;;
+esac
+clean_machine
+take_register_numbers
+"$maker" "$pkg" --stub "$stub" "${markers[@]}" >/dev/null || fail "no package"
+cp "$installer" "$pkg/$program"
+
+case $case in
+  silent-modern) args=(/silent /t:Quilno); expected=0 ;;
+  silent-classic) args=(/silent '/t:C:\Quilno'); expected=0 ;;
+  per-user) args=(/silent /t:Quilno); expected=0 ;;
+  exit-1639) args=(/silent /classic /modern); expected=1639 ;;
+  exit-1605) args=(/silent); expected=1605 ;;
+  # A damaged compressed program in the package: it cannot be expanded, so it stays unwritten.
+  exit-1603) head -c 20 "$pkg/Quilno/QuilnoSB.ex_" >"$pkg/damaged" && mv "$pkg/damaged" "$pkg/Quilno/QuilnoSB.ex_"
+             args=(/silent /noshowlog /t:Quilno); expected=1603 ;;
+  *) echo "unknown case $case"; exit 2 ;;
+esac
+
+LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 timeout 150 wine "$driver" --timeout=120 --confirm-dialogs \
+  "$pkg_win\\$program" "${args[@]}" >"$out" 2>&1
+tr -d '\r' <"$out" >"$out.txt"; mv "$out.txt" "$out"
+grep -q "ended with exit code $expected\$" "$out" || fail "exit code is not $expected"
+
+# The files of an installation: the programs expanded from the package (the stub program),
+# none of the expanded kinds left under its package name.
+check_files() {  # system folder, other folders...
+  local system=$1; shift
+  cmp -s "$system/Quilno.exe" "$stub" || fail "Quilno.exe in $system is not the package's program"
+  cmp -s "$system/Hilfen/QuilnoConfig.exe" "$stub" || fail "no configuration program"
+  local left
+  left=$(find "$system" "$@" -type f \( -iname '*.ex_' -o -iname '*.dl_' -o -iname '*.pd_' \
+           -o -iname '*.md_' -o -iname '*.bm_' \) | head -5)
+  [ -z "$left" ] || fail "compressed files left: $left"
+}
+
+register="$c/users/Public/quilnoinstall.ini"
+case $case in
+  silent-modern)
+    grep -q "^message box" "$out" && fail "a silent run showed a message box"
+    check_files "$c/Program Files/Quilno" "$c/users/Public/Quilno" "$c/users/"*/AppData/Roaming/Quilno
+    [ "$(ini_value "$register" $number PATHMODE)" = MODERN ] || fail "register: not modern"
+    [ "$(ini_value "$register" $number NAMSYS)" = 'C:\Program Files\Quilno\' ] || fail "register: NAMSYS"
+    ini="$c/users/Public/Quilno/quilno.ini"
+    [ "$(ini_value "$ini" PATH WORKMODENEW)" = 1 ] || fail "quilno.ini: WORKMODENEW"
+    [ "$(ini_value "$ini" OPTIONS LANGUAGE)" = 0440 ] || fail "quilno.ini: LANGUAGE"
+    [ "$(reg_value "$uninstall_key" InstallLocation)" = 'C:\Program Files\Quilno' ] \
+      || fail "uninstall entry: InstallLocation"
+    [ "$(link_path "$c/users/Public/Desktop/Quilno 23.0.lnk")" = 'C:\Program Files\Quilno\Quilno.exe' ] \
+      || fail "desktop shortcut"
+    [ "$(link_path "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quilno/Quilno 23.0.lnk")" \
+      = 'C:\Program Files\Quilno\Quilno.exe' ] || fail "start-menu shortcut" ;;
+  silent-classic)
+    check_files "$c/Quilno"
+    [ "$(ini_value "$register" $number PATHMODE)" = CLASSIC ] || fail "register: not classic"
+    [ "$(ini_value "$c/Quilno/quilno.ini" PATH DRIVES)" = C ] || fail "quilno.ini: DRIVES"
+    [ "$(ini_value "$c/Quilno/quilno.ini" PATH STARTUPDRIVE)" = 1 ] || fail "quilno.ini: STARTUPDRIVE"
+    [ "$(reg_value "$uninstall_key" InstallLocation)" = 'C:\Quilno' ] || fail "uninstall entry"
+    [ "$(link_path "$c/users/Public/Desktop/Quilno 23.0.lnk")" = 'C:\Quilno\Quilno.exe' ] \
+      || fail "desktop shortcut" ;;
+  per-user)
+    check_files "$c/Program Files/Quilno"
+    [ "$(reg_value "$user_uninstall_key" InstallLocation)" = 'C:\Program Files\Quilno' ] \
+      || fail "no per-user uninstall entry"
+    [ -z "$(reg_value "$uninstall_key" InstallLocation)" ] || fail "a machine uninstall entry"
+    menu=$(echo "$c/users/"*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Quilno)
+    [ "$(link_path "$menu/Quilno 23.0.lnk")" = 'C:\Program Files\Quilno\Quilno.exe' ] \
+      || fail "no per-user start-menu shortcut"
+    [ ! -e "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quilno" ] \
+      || fail "all-users start menu written" ;;
+  exit-1605)
+    grep -q "prepared to be installed as update" "$out" || fail "no message about the missing installation" ;;
+  exit-1603)
+    log=$(find "$c/users" -name qlnoinst.log 2>/dev/null | head -1)
+    [ -n "$log" ] && grep -q "QuilnoSB" "$log" || fail "the log does not name the damaged program" ;;
+esac
+clean_machine
+cat "$out"
+echo "PASS: $case"
+rm -f "$out"
