@@ -655,6 +655,8 @@ void runStep(Opened& o) {
     Step& step = g_script.steps[g_step];
     if (g_action == 0) {
         if (o.id) checkFilled(o.window, o.id, step);
+        else std::printf("BOX %s\n", describe(o).c_str());
+        std::fflush(stdout);
         g_acting = o.window;
     }
     while (g_action < step.actions.size()) {

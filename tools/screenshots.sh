@@ -34,7 +34,7 @@ for l in "${languages[@]}"; do
   [ -n "${locale[$l]:-}" ] || { echo "screenshots: unknown language $l" >&2; exit 2; }
 done
 # The pages in the order of a run, for the contact sheets.
-order=(121 142 118 144 144-collecting 136 122 122-classic 130 140 123 135 113)
+order=(121 142 118 144 144-collecting 136 122 122-classic 122-update 130 140 123 123-collected 135 113)
 
 # What is needed: the build and Wine tools, Xvfb and ImageMagick (install-deps.sh), Wine's own
 # fonts (Tahoma for "MS Shell Dlg", Marlett for the caption buttons), a font with Chinese
@@ -157,10 +157,9 @@ for l in "${languages[@]}"; do
   walk "$l" package-error package-nodisks
   walk "$l" cancel package
   walk "$l" new package
-  # The installation that the update walk finds: a classic one on C:.
-  mkdir -p "$c/QUILNO"
-  cp "$build/bin/stubprogram.exe" "$c/QUILNO/Quilno.exe"
+  walk "$l" second package
   walk "$l" update package
+  walk "$l" collect package
   wineserver -k 2>/dev/null || true
   prefix_now=
 
