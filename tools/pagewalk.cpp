@@ -21,6 +21,7 @@
 // check the fit), "next", "back" (press 1 or 2), "press ID", "check ID" (click a check box or
 // radio button), "checked ID" (the button is checked), "pick ID ENTRY" (select in a combo box
 // as the user does: by position, or the first entry that contains ENTRY when it is a text),
+// "drop ID" (drop a combo box's list down; it is in the next shot, which closes it again),
 // "type ID TEXT" (put a text into an edit field or an editable combo box), "items ID MIN"
 // (the list holds at least MIN entries), "has ID TEXT" (the control's text contains TEXT),
 // "says TEXT" (a message box's text contains TEXT), "ok", "cancel", "yes", "no" (a message
@@ -170,7 +171,7 @@ Script readScript(const std::string& path) {
                 } else if (v == "back" || v == "cancel" || v == "no") {
                     a.verb = "press";
                     a.control = v == "no" ? IDNO : IDCANCEL;
-                } else if (v == "press" || v == "check" || v == "checked") {
+                } else if (v == "press" || v == "check" || v == "checked" || v == "drop") {
                     a.control = number(need(++i), lineNumber);
                 } else if (v == "items") {
                     a.control = number(need(++i), lineNumber);
@@ -490,11 +491,26 @@ void checkFilled(HWND page, int dialog, const Step& step) {
 
 // ---- Pictures ------------------------------------------------------------------------------
 
-bool writeBmp(HWND page, const std::string& path) {
+// The page's window; with a dropped-down list (a window of its own above the page) the part of
+// the screen that shows both.
+bool writeBmp(HWND page, const std::string& path, HWND droppedList) {
     RECT r;
     GetWindowRect(page, &r);
+    int x = 0, y = 0;
+    HWND source = page;
+    HDC windowDc = nullptr;
+    if (droppedList) {
+        RECT list;
+        GetWindowRect(droppedList, &list);
+        UnionRect(&r, &r, &list);
+        x = r.left;
+        y = r.top;
+        source = nullptr;
+        windowDc = GetDC(nullptr);
+    } else {
+        windowDc = GetWindowDC(page);
+    }
     int width = r.right - r.left, height = r.bottom - r.top;
-    HDC windowDc = GetWindowDC(page);
     HDC memory = CreateCompatibleDC(windowDc);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -506,7 +522,7 @@ bool writeBmp(HWND page, const std::string& path) {
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, windowDc, x, y, SRCCOPY);
     GdiFlush();
     DWORD rowBytes = ((width * 3 + 3) / 4) * 4;
     DWORD imageBytes = rowBytes * height;
@@ -525,7 +541,7 @@ bool writeBmp(HWND page, const std::string& path) {
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
-    ReleaseDC(page, windowDc);
+    ReleaseDC(source, windowDc);
     return ok;
 }
 
@@ -541,10 +557,22 @@ void shoot(const Opened& o, const Step& step) {
     if (!g_shotNames.insert(step.name).second)
         fail("at " + stepText(step) + ": a second shot named " + step.name);
     LANGID language = o.id ? plat::dialogLanguage(installState.instance, o.id) : 0;
+    // A list dropped down by "drop" is in the picture, and closed after it.
+    HWND dropped = nullptr, combo = nullptr;
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        if (className(c) == "ComboBox" && GetComboBoxInfo(c, &info) && IsWindowVisible(info.hwndList)) {
+            dropped = info.hwndList;
+            combo = c;
+            RedrawWindow(dropped, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+        }
+    }
     if (!g_shots.empty()) {
         std::string path = g_shots + "\\" + step.name + ".bmp";
-        if (!writeBmp(w, path)) fail("cannot write " + path);
+        if (!writeBmp(w, path, dropped)) fail("cannot write " + path);
     }
+    if (combo) SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
     std::printf("SHOT %s %d %04x\n", step.name.c_str(), o.id, language);
     std::fflush(stdout);
 }
@@ -614,6 +642,12 @@ bool act(const Opened& o, const Step& step, const Action& a) {
         SetWindowTextA(c, a.text.c_str());
         post(w, a.control, className(c) == "ComboBox" ? CBN_EDITCHANGE : EN_CHANGE);
         return true;
+    }
+    if (a.verb == "drop") {
+        HWND c = control(a.control);
+        if (className(c) != "ComboBox") wrong("control " + std::to_string(a.control) + " drops no list");
+        SendMessageA(c, CB_SHOWDROPDOWN, TRUE, 0);
+        return true;  // drawn by the page's loop before the next action
     }
     if (a.verb == "checked") {
         if (SendMessageA(control(a.control), BM_GETCHECK, 0, 0) != BST_CHECKED)
