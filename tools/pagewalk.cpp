@@ -206,6 +206,7 @@ struct Opened {
     HWND window;
     int id;  // dialog id; 0 for a message box
     DWORD seen;  // when it was first seen visible (0: not yet)
+    int number;  // in the order of opening, from 1
 };
 
 std::vector<Opened> g_open;  // in the order of opening
@@ -215,6 +216,8 @@ size_t g_action = 0;
 HWND g_acting = nullptr;   // the window the current step acts on
 DWORD g_waitingSince = 0;  // since when the current step waits
 bool g_runOver = false;
+int g_opened = 0;       // windows opened so far
+int g_openedAtEnd = 0;  // ... when the last step was done: the windows the script knew
 int g_problems = 0;
 std::set<std::string> g_shotNames;
 
@@ -703,6 +706,7 @@ void runStep(Opened& o) {
     g_action = 0;
     g_acting = nullptr;
     g_waitingSince = GetTickCount();
+    g_openedAtEnd = g_opened;
 }
 
 void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
@@ -712,7 +716,10 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
     Opened* top = topWindow();
     DWORD now = GetTickCount();
     if (g_step >= g_script.steps.size()) {
-        if (top) fail("after the last step of " + g_scriptName + ", " + describe(*top) + " opened");
+        // Pages open at the last step may still show (the progress page while the
+        // configuration program runs); a window opened since is one the script does not know.
+        if (top && top->number > g_openedAtEnd)
+            fail("after the last step of " + g_scriptName + ", " + describe(*top) + " opened");
     } else {
         Step& step = g_script.steps[g_step];
         bool ready = top && matches(*top, step) && step.at < 0 && now - top->seen >= kSettle &&
@@ -755,7 +762,7 @@ LRESULT CALLBACK hook(int code, WPARAM w, LPARAM l) {
         if (m->message == WM_INITDIALOG) {
             int id = plat::currentDialogId();
             if (isMessageBox(m->hwnd, id)) id = 0;
-            g_open.push_back({m->hwnd, id, 0});
+            g_open.push_back({m->hwnd, id, 0, ++g_opened});
         } else if (m->message == PBM_SETPOS || m->message == PBM_DELTAPOS || m->message == PBM_STEPIT) {
             static bool inside = false;
             if (!inside) {
