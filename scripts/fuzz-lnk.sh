@@ -18,7 +18,7 @@ mkdir -p "$work"
 rm -rf "$work/corpus" "$work/artifacts"
 mkdir -p "$work/corpus" "$work/artifacts"
 
-command -v clang++ >/dev/null || { echo "fuzz-lnk: clang++ with libFuzzer is needed" >&2; exit 2; }
+"$root/scripts/install-fuzz-deps.sh"
 cxx32=i686-w64-mingw32-g++-posix
 
 echo "fuzz-lnk: building the seed writer and the 32-bit mutation loop"

@@ -15,10 +15,7 @@ seconds="${1:-300}"
 work="$root/build/fuzz-merge"
 mkdir -p "$work/corpus" "$work/crashes"
 
-if ! command -v clang++ >/dev/null; then
-  echo "fuzz-merge: clang++ with libFuzzer is needed (Debian: clang, libclang-rt-14-dev)" >&2
-  exit 2
-fi
+"$root/scripts/install-fuzz-deps.sh"
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root/src" "$root/tests/fuzz/merge_fuzz.cpp" "$root/src/transfer/mergelines.cpp" \

@@ -174,9 +174,12 @@ bool copyMedia() {
             return true;
         }
         if (s.copyResult == kCopyDiskFull) {
-            showMessage(pageText(IDC_MSG_DESTINATION_FULL,
-                                 "Not enough memory on destination drive."),
-                        MB_OK);
+            // An unattended run has nobody to answer the notice: the log line and the exit
+            // code say it.
+            if (!s.silent)
+                showMessage(pageText(IDC_MSG_DESTINATION_FULL,
+                                     "Not enough memory on destination drive."),
+                            MB_OK);
             logLine(kLogNotEnoughSpace);
             // The log is what tells which files are missing: it is kept.
             s.errorsLogged = true;
@@ -185,7 +188,9 @@ bool copyMedia() {
         if (s.copyResult != kCopyAllHandled && s.copyResult != kCopyFolderFailed) {
             // The medium's files are not all in place, whatever the user chooses.
             s.copyStoppedOnError = true;
-            if (showErrorPage(progressPage(), kCopyError) != 1) return true;
+            // Nobody answers the error page in an unattended run: it stops there, as after
+            // Cancel, and the failures are in the log.
+            if (s.silent || showErrorPage(progressPage(), kCopyError) != 1) return true;
             s.copyResult = kCopyAllHandled;
         }
 

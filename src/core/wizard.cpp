@@ -154,7 +154,9 @@ Step modeStep() {
 
 Step destinationStep() {
     const InstallState& s = state();
-    if (showDestinationPage() == 1) return Step::afterDestination;
+    INT_PTR result = showDestinationPage();
+    if (result == 1) return Step::afterDestination;
+    if (result == kDestinationRefused) return runOver(kExitFailed);
     if (s.educationVersion && !s.switchUpdate && !s.switchComplete) return Step::type;
     if (!s.updateType) return Step::mode;
     if (bothKindsFound() && !s.switchClassic && !s.silent && !s.switchModern) return Step::mode;

@@ -1,5 +1,6 @@
 #include "target/destpage.h"
 
+#include "core/installlog.h"
 #include "core/state.h"
 #include "core/texts.h"
 #include "integration/launcher.h"
@@ -280,13 +281,27 @@ void focusList(HWND page) {
     if (list) plat::SendMessageA(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
 }
 
+// A refusal at Next: a box for the user, who then picks another target; in a silent run, where
+// nobody would answer the box, a line of the install log and the end of the page.
+void refuse(HWND page, const std::string& caption, UINT style) {
+    InstallState& s = installState;
+    if (s.silent) {
+        std::string line = s.workText + " " + s.targetFolder;
+        for (char& c : line)
+            if (c == '\r' || c == '\n') c = ' ';
+        writeLogLine(line);
+        s.errorsLogged = true;
+        plat::EndDialog(page, kDestinationRefused);
+        return;
+    }
+    plat::MessageBoxA(page, s.workText.c_str(), caption.c_str(), style);
+}
+
 void refuseUnusableTarget(HWND page) {
     InstallState& s = installState;
     s.workText = unusableText(page);
     std::string title = windowText(page);
-    plat::MessageBoxA(page, s.workText.c_str(),
-                      title.empty() ? kUnusableFallbackCaption : title.c_str(),
-                      MB_OK | MB_ICONEXCLAMATION);
+    refuse(page, title.empty() ? kUnusableFallbackCaption : title, MB_OK | MB_ICONEXCLAMATION);
     focusList(page);
 }
 
@@ -300,6 +315,12 @@ bool versionAccepted(HWND page) {
     s.workText = text + '\r' + code;
     std::string title = windowText(page);
     std::string caption = title.empty() ? kVersionFallbackCaption : title + kVersionCaptionTail;
+    if (s.silent) {
+        // Cancel is the question's default: an unattended run does not install over a
+        // version the package does not fit.
+        refuse(page, caption, MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2);
+        return false;
+    }
     return plat::MessageBoxA(page, s.workText.c_str(), caption.c_str(),
                              MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2) == IDOK;
 }
@@ -323,7 +344,7 @@ void refuseUnwritableTarget(HWND page) {
     s.workText = text.empty() ? std::string(kAdminFallback) : text;
     std::string title = windowText(page);
     std::string caption = title.empty() ? kAdminFallbackCaption : title + kAdminCaptionTail;
-    plat::MessageBoxA(page, s.workText.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+    refuse(page, caption, MB_OK | MB_ICONERROR);
 }
 
 void nextPressed(HWND page) {

@@ -19,8 +19,14 @@
 
 INT_PTR CALLBACK destinationPageProc(HWND page, UINT message, WPARAM w, LPARAM l);
 
-// Shows the page as a modal dialog without owner: 1 after Next, 0 after Back (-1 when the
-// template cannot be shown).
+// What the page ends with besides Next (1) and Back (0): in a silent run, a target that Next
+// refuses (unusable, not writable, an update package that does not fit it). Nobody is there
+// to answer a message or to pick another target, so the refusal is written to the install log
+// (when one is open) and the run ends as failed instead of waiting.
+constexpr INT_PTR kDestinationRefused = 2;
+
+// Shows the page as a modal dialog without owner: 1 after Next, 0 after Back,
+// kDestinationRefused (-1 when the template cannot be shown).
 INT_PTR showDestinationPage();
 
 // The version code of the package: versionNumber times 100, rounded to the nearest whole

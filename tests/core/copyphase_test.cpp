@@ -208,14 +208,27 @@ TEST_F(CopyPhase, SecondMediumIsCopiedAfterItsPrompt) {
 }
 
 TEST_F(CopyPhase, FullDriveIsReportedLoggedAndFailsTheRunKeepingTheLog) {
+    clickThrough();
+    driver_.on(IDD_FAILURES, cancel);  // the file that did not fit is offered again: None
     plat::injectFault("CopyFileA", ERROR_DISK_FULL, "masscode.dat");
-    plat::scriptMessageBoxes({IDOK});
-    EXPECT_EQ(installrun::run(installrun::kPackage, "/silent /noshowlog /t:Quilno"), kExitFailed);
+    plat::scriptMessageBoxes({IDOK, IDOK, IDYES});  // start, the notice, "show details?"
+    EXPECT_EQ(installrun::run(installrun::kPackage, "/noshowlog"), kExitFailed);
 
-    ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
-    EXPECT_EQ(box(0).text, kDestinationFull);
-    EXPECT_EQ(box(0).style, static_cast<UINT>(MB_OK));
-    EXPECT_TRUE(box(0).owner);
+    ASSERT_GE(plat::messageBoxLog().size(), 2u) << testenv::shownMessages();
+    EXPECT_EQ(box(1).text, kDestinationFull);
+    EXPECT_EQ(box(1).style, static_cast<UINT>(MB_OK));
+    EXPECT_TRUE(box(1).owner);
+    EXPECT_EQ(installState.copyResult, 112);
+    EXPECT_FALSE(registered());
+    ASSERT_TRUE(testenv::exists(installState.logFileName));
+    EXPECT_TRUE(installrun::hasLine(keptLog(), "Not enough disk space.")) << keptLog();
+}
+
+// An unattended run has nobody to answer a notice: it must end, and its code and log tell.
+TEST_F(CopyPhase, SilentRunWithAFullDriveEndsWithoutANotice) {
+    plat::injectFault("CopyFileA", ERROR_DISK_FULL, "masscode.dat");
+    EXPECT_EQ(installrun::run(installrun::kPackage, "/silent /noshowlog /t:Quilno"), kExitFailed);
+    EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
     EXPECT_EQ(installState.copyResult, 112);
     EXPECT_FALSE(registered());
     ASSERT_TRUE(testenv::exists(installState.logFileName));
@@ -223,6 +236,7 @@ TEST_F(CopyPhase, FullDriveIsReportedLoggedAndFailsTheRunKeepingTheLog) {
 }
 
 TEST_F(CopyPhase, CopyErrorShowsTheErrorPageWhoseCancelEndsWithTheReducedFinishingActions) {
+    clickThrough();
     // A compressed text of no expanded kind is copied as it is: refused, it fails the copy.
     plat::injectFault("CopyFileA", ERROR_ACCESS_DENIED, "Liesmich.TX_");
     HWND owner = nullptr;
@@ -231,7 +245,8 @@ TEST_F(CopyPhase, CopyErrorShowsTheErrorPageWhoseCancelEndsWithTheReducedFinishi
         EXPECT_TRUE(PageDriver::visible(page, IDCANCEL));
         cancel(page);
     });
-    EXPECT_EQ(installrun::run(installrun::kPackage, "/silent /noshowlog /t:Quilno"), kExitFailed);
+    plat::scriptMessageBoxes({IDOK, IDNO});  // start; "show details?" if errors were logged
+    EXPECT_EQ(installrun::run(installrun::kPackage, "/noshowlog"), kExitFailed);
     EXPECT_EQ(countOf(IDD_ERROR), 1);
     EXPECT_TRUE(owner);
     EXPECT_EQ(installState.copyResult, 266);
@@ -241,12 +256,23 @@ TEST_F(CopyPhase, CopyErrorShowsTheErrorPageWhoseCancelEndsWithTheReducedFinishi
 }
 
 TEST_F(CopyPhase, CopyErrorAnsweredWithOkGoesOnButTheRunStillFails) {
+    clickThrough();
     plat::injectFault("CopyFileA", ERROR_ACCESS_DENIED, "Liesmich.TX_");
     driver_.on(IDD_ERROR, next);
-    EXPECT_EQ(installrun::run(installrun::kPackage, "/silent /noshowlog /t:Quilno"), kExitFailed);
+    plat::scriptMessageBoxes({IDOK, IDOK, IDNO});  // start, the final notice, "show details?"
+    EXPECT_EQ(installrun::run(installrun::kPackage, "/noshowlog"), kExitFailed);
     EXPECT_EQ(countOf(IDD_ERROR), 1);
     EXPECT_EQ(installState.copyResult, 0);
     EXPECT_TRUE(registered());  // the full finishing actions
+}
+
+TEST_F(CopyPhase, SilentRunStopsOnACopyErrorWithoutTheErrorPage) {
+    plat::injectFault("CopyFileA", ERROR_ACCESS_DENIED, "Liesmich.TX_");
+    EXPECT_EQ(installrun::run(installrun::kPackage, "/silent /noshowlog /t:Quilno"), kExitFailed);
+    EXPECT_EQ(countOf(IDD_ERROR), 0);
+    EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
+    EXPECT_TRUE(installState.copyStoppedOnError);
+    EXPECT_FALSE(registered());  // the reduced finishing actions
 }
 
 TEST_F(CopyPhase, FolderThatCannotBeCreatedCountsAsDoneWithoutTheErrorPage) {

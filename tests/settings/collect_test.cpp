@@ -5,6 +5,7 @@
 // refusals that keep the deletion of the collection folder away from anything but it.
 #include "platform/platform.h"
 #include "settings/collect.h"
+#include "support/fixtures.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -19,31 +20,9 @@ namespace {
 
 // ---- Progress bar -----------------------------------------------------------------------
 
-std::vector<int>& positions() {
-    static std::vector<int> list;
-    return list;
-}
-WNDPROC barProc = nullptr;
+using testenv::RecordedBar;
 
-LRESULT CALLBACK recordingBar(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == PBM_SETPOS) positions().push_back(static_cast<int>(w));
-    return CallWindowProcA(barProc, window, message, w, l);
-}
-
-// A real progress-bar control whose PBM_SETPOS messages are recorded.
-struct RecordedBar {
-    HWND window;
-    RecordedBar() {
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
-        InitCommonControlsEx(&controls);
-        window = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_POPUP, 0, 0, 100, 10, nullptr,
-                                 nullptr, nullptr, nullptr);
-        barProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
-            window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recordingBar)));
-        positions().clear();
-    }
-    ~RecordedBar() { DestroyWindow(window); }
-};
+std::vector<int>& positions() { return RecordedBar::positions(); }
 
 // The positions a tree copy sets on its way from `start` to `end` (fewer than ten folders).
 std::vector<int> copySpan(int start, int end) { return {start, start + (end - start) / 8, end}; }

@@ -4,6 +4,7 @@
 
 #include "core/state.h"
 #include "platform/platform.h"
+#include "support/fixtures.h"
 #include "support/testenv.h"
 #include "transfer/filesearch.h"
 
@@ -332,31 +333,9 @@ TEST_F(TreeOps, DeleteTreeStopsBelowItsDeepestLevel) {
 
 namespace {
 
-std::vector<int>& positions() {
-    static std::vector<int> list;
-    return list;
-}
-WNDPROC barProc = nullptr;
+using testenv::RecordedBar;
 
-LRESULT CALLBACK recordingBar(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == PBM_SETPOS) positions().push_back(static_cast<int>(w));
-    return CallWindowProcA(barProc, window, message, w, l);
-}
-
-// A real progress-bar control whose PBM_SETPOS messages are recorded.
-struct RecordedBar {
-    HWND window;
-    RecordedBar() {
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
-        InitCommonControlsEx(&controls);
-        window = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_POPUP, 0, 0, 100, 10, nullptr,
-                                 nullptr, nullptr, nullptr);
-        barProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
-            window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recordingBar)));
-        positions().clear();
-    }
-    ~RecordedBar() { DestroyWindow(window); }
-};
+std::vector<int>& positions() { return RecordedBar::positions(); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // checks of Next (usable name, version fit, write test); the network button, Help, silent
 // self-confirmation and the page's font. Program-files, public and user folders point into
 // the test's scratch folder, so the register and the targets are the test's own.
+#include "core/installlog.h"
 #include "core/state.h"
 #include "integration/launcher.h"
 #include "platform/platform.h"
@@ -11,6 +12,8 @@
 #include "support/pagedriver.h"
 #include "support/testenv.h"
 #include "target/destpage.h"
+
+#include "core/installlog.h"
 #include "target/register.h"
 
 #include <gtest/gtest.h>
@@ -478,23 +481,67 @@ TEST_P(UnusableName, IsShownAndNextDoesNotGoOnWithIt) {
 INSTANTIATE_TEST_SUITE_P(Names, UnusableName, ::testing::ValuesIn(kUnusableCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DestinationPage, ASilentRunWithAnUnusableCommandLineNameStops) {
-    scratchFolders();
-    modernNew();
+// Nobody answers a box in a silent run, and nobody picks another target: a refused Next ends
+// the page (the wizard then ends the run as failed), with the reason in the install log.
+struct SilentRefusal {
+    const char* name;
+    void (*arrange)(const Folders&);
+    int hiddenText;  // the text that goes to the log
+};
+
+const SilentRefusal kSilentRefusals[] = {
+    {"UnusableCommandLineName",
+     [](const Folders&) {
+         modernNew();
+         installState.targetGiven = true;
+         installState.switchModern = true;
+         installState.targetArgument = "..\\Quilno";
+     },
+     IDC_MSG_TARGET_UNUSABLE},
+    {"UnwritableTarget",
+     [](const Folders&) {
+         modernNew();
+         installState.targetGiven = true;
+         installState.switchModern = true;
+         installState.targetArgument = "Quilno";
+         plat::injectFault("CreateFileA", ERROR_ACCESS_DENIED, "~tmp");
+     },
+     IDC_MSG_NO_ADMIN},
+    {"UpdatePackageThatDoesNotFit",
+     [](const Folders& f) {
+         modernUpdate();
+         installState.updatePackage = true;
+         installModern(f, "Quilno", true, 1230);
+     },
+     IDC_MSG_VERSION_MISMATCH},
+};
+
+class SilentDestination : public ::testing::TestWithParam<SilentRefusal> {};
+
+TEST_P(SilentDestination, RefusedTargetEndsThePageWithoutWaiting) {
+    Folders f = scratchFolders();
+    GetParam().arrange(f);
     installState.silent = true;
-    installState.targetGiven = true;
-    installState.switchModern = true;
-    installState.targetArgument = "..\\Quilno";
-    plat::scriptMessageBoxes({IDOK});
+    testenv::setEnv("TMP", f.root.substr(0, f.root.size() - 1).c_str());
+    installState.tempFolder = f.root.substr(0, f.root.size() - 1);
+    ASSERT_TRUE(openInstallLog());
     std::string hidden;
     INT_PTR result = showWith([&](HWND page) {
-        hidden = PageDriver::text(page, IDC_MSG_TARGET_UNUSABLE);
-        PageDriver::press(page, IDCANCEL);  // handled after the page's own Next
+        hidden = PageDriver::text(page, GetParam().hiddenText);
+        // The page confirms itself; this Back would only be reached if it stayed open.
+        PageDriver::press(page, IDCANCEL);
     });
-    EXPECT_EQ(result, 0);
-    ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
-    EXPECT_EQ(plat::messageBoxLog()[0].text, hidden);
+    closeInstallLog(true);
+    EXPECT_EQ(result, kDestinationRefused);
+    EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
+    EXPECT_TRUE(installState.errorsLogged);
+    std::string firstLine = hidden.substr(0, hidden.find_first_of("\r\n"));
+    EXPECT_NE(testenv::readFile(installState.logFileName).find(firstLine), std::string::npos)
+        << testenv::readFile(installState.logFileName);
 }
+
+INSTANTIATE_TEST_SUITE_P(Refusals, SilentDestination, ::testing::ValuesIn(kSilentRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Modern mode, update -----------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "support/pagedriver.h"
+#include "support/fixtures.h"
 #include "support/testenv.h"
 #include "transfer/drivemap.h"
 #include "transfer/failures.h"
@@ -87,16 +88,9 @@ struct ProgressPage {
 
 // ---- Install log -----------------------------------------------------------------------------
 
-void openLog() {
-    installState.tempFolder = testenv::scratch('D') + "Temp";
-    testenv::makeFolder(installState.tempFolder);
-    ASSERT_TRUE(openInstallLog());
-}
+using testenv::closedLog;
 
-std::string closedLog() {
-    closeInstallLog(true);
-    return testenv::readFile(installState.logFileName);
-}
+void openLog() { testenv::openScratchLog(); }
 
 const std::string kEndLines = "Copy-Process ended..\r\nicopyfile_end exited...\r\n";
 

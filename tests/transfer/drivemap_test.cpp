@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "support/pagedriver.h"
+#include "support/fixtures.h"
 #include "support/testenv.h"
 #include "transfer/drivemap.h"
 
@@ -77,24 +78,7 @@ Mapped mapFolder(std::string target) {
     return m;
 }
 
-INT_PTR CALLBACK progressProc(HWND, UINT message, WPARAM, LPARAM) {
-    return message == WM_INITDIALOG;
-}
-
-// The progress page that owns the question and holds its text.
-struct ProgressPage {
-    PageDriver driver;
-    ProgressPage() {
-        driver.on(IDD_PROGRESS, [](HWND) {});
-        installState.progressWindow =
-            plat::CreateDialogParamA(installState.instance, IDD_PROGRESS, nullptr, progressProc, 0);
-        EXPECT_TRUE(installState.progressWindow);
-    }
-    ~ProgressPage() {
-        DestroyWindow(installState.progressWindow);
-        installState.progressWindow = nullptr;
-    }
-};
+using ProgressPage = testenv::QuietProgressPage;
 
 const UINT kQuestionStyle = MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND;
 

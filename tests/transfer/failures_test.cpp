@@ -9,6 +9,7 @@
 #include "resources/resource.h"
 #include "settings/backup.h"
 #include "support/pagedriver.h"
+#include "support/fixtures.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -67,18 +68,7 @@ void shiftWriteTime(const std::string& path, int seconds) {
     CloseHandle(h);
 }
 
-// A compressed package file (SZDD, literals only) that expands to `plain`.
-std::string compressed(const std::string& plain) {
-    std::string out("SZDD\x88\xF0\x27\x33" "A", 9);
-    out += '\0';
-    uint32_t size = static_cast<uint32_t>(plain.size());
-    out.append(reinterpret_cast<const char*>(&size), 4);
-    for (size_t i = 0; i < plain.size(); i += 8) {
-        out += '\xFF';
-        out += plain.substr(i, 8);
-    }
-    return out;
-}
+std::string compressed(const std::string& plain) { return testenv::szdd(plain); }
 
 CopyFlags flagsOf(bool overwrite, bool ask, bool backup = false) {
     CopyFlags f;
@@ -93,16 +83,9 @@ const CopyFlags kAsk = flagsOf(false, true);
 
 // ---- Install log -----------------------------------------------------------------------------
 
-void openLog() {
-    installState.tempFolder = testenv::scratch('D') + "Temp";
-    testenv::makeFolder(installState.tempFolder);
-    ASSERT_TRUE(openInstallLog());
-}
+using testenv::closedLog;
 
-std::string closedLog() {
-    closeInstallLog(true);
-    return testenv::readFile(installState.logFileName);
-}
+void openLog() { testenv::openScratchLog(); }
 
 std::string uncopiedLines(const std::string& source, const std::string& target) {
     return "Could not copy file:\r\n  from: " + source + "\r\n    to: " + target + "\r\n";

@@ -10,6 +10,7 @@
 #include "resources/resource.h"
 #include "settings/backup.h"
 #include "support/pagedriver.h"
+#include "support/fixtures.h"
 #include "support/testenv.h"
 #include "transfer/failures.h"
 #include "transfer/primitives.h"
@@ -86,33 +87,13 @@ Copied copyOne(const Places& p, const std::string& relative) {
 
 // ---- Install log -------------------------------------------------------------------------------
 
-void openLog() {
-    installState.tempFolder = testenv::scratch('D') + "Temp";
-    testenv::makeFolder(installState.tempFolder);
-    ASSERT_TRUE(openInstallLog());
-}
+using testenv::closedLog;
 
-std::string closedLog() {
-    closeInstallLog(true);
-    return testenv::readFile(installState.logFileName);
-}
+void openLog() { testenv::openScratchLog(); }
 
 // ---- Files -------------------------------------------------------------------------------------
 
-// A compressed file as the LZ functions read it: the SZDD header with the expanded length,
-// then the data as literals only (a flag byte of eight set bits before every eight bytes).
-std::string szdd(const std::string& data, size_t claimedLength = std::string::npos) {
-    uint32_t length = static_cast<uint32_t>(claimedLength == std::string::npos ? data.size()
-                                                                               : claimedLength);
-    std::string out("SZDD\x88\xF0\x27\x33" "A", 9);
-    out.push_back('e');
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((length >> (8 * i)) & 0xFF));
-    for (size_t i = 0; i < data.size(); i += 8) {
-        out.push_back(static_cast<char>(0xFF));
-        out += data.substr(i, 8);
-    }
-    return out;
-}
+using testenv::szdd;
 
 // Bytes of every value, so that an expansion that is not byte-exact shows.
 std::string varied(size_t size) {
@@ -157,23 +138,7 @@ std::vector<std::string> namesIn(const std::string& folder) {
 
 // ---- The progress page ---------------------------------------------------------------------------
 
-INT_PTR CALLBACK quietPage(HWND, UINT message, WPARAM, LPARAM) {
-    return message == WM_INITDIALOG;
-}
-
-struct ProgressPage {
-    PageDriver driver;
-    ProgressPage() {
-        driver.on(IDD_PROGRESS, [](HWND) {});
-        installState.progressWindow =
-            plat::CreateDialogParamA(installState.instance, IDD_PROGRESS, nullptr, quietPage, 0);
-        EXPECT_TRUE(installState.progressWindow);
-    }
-    ~ProgressPage() {
-        DestroyWindow(installState.progressWindow);
-        installState.progressWindow = nullptr;
-    }
-};
+using ProgressPage = testenv::QuietProgressPage;
 
 const UINT kQuestionStyle = MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND;
 

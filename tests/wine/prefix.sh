@@ -61,6 +61,13 @@ setup() {
   rm -rf "$run"; mkdir -p "$run"
   cp -a "$template/prefix" "$run/prefix"
   cp -a "$template/home" "$run/home"
+  # wineboot linked the user's Desktop, Documents, ... to the home folder it ran with (the
+  # template's work folder, gone since): they become folders of this prefix, so that a
+  # per-user desktop link can be written and read back.
+  local link
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
+  done
   for d in "${drive_types[@]}"; do
     local letter=${d%%:*}
     mkdir -p "$run/drives/$letter"
