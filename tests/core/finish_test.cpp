@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
+#include "support/fixtures.h"
 #include "support/pagedriver.h"
 #include "support/regread.h"
 #include "support/testenv.h"
@@ -25,8 +26,6 @@ using testenv::PageDriver;
 
 namespace {
 
-const std::string kShellFolders =
-    "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const std::string kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const std::string kAppPaths =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\WORDPAD.EXE";
@@ -99,18 +98,11 @@ class Finishing : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = testenv::scratch();
-        allPrograms_ = root_ + "All\\Programs";
-        allDesktop_ = root_ + "All\\Desktop";
-        userPrograms_ = root_ + "User\\Programs";
-        userDesktop_ = root_ + "User\\Desktop";
-        for (const std::string& f : {allPrograms_, allDesktop_, userPrograms_, userDesktop_})
-            testenv::makeFolder(f);
-        plat::overrideRegistryText("HKEY_LOCAL_MACHINE" + kShellFolders, "Common Programs",
-                                   allPrograms_);
-        plat::overrideRegistryText("HKEY_LOCAL_MACHINE" + kShellFolders, "Common Desktop",
-                                   allDesktop_);
-        plat::overrideRegistryText("HKEY_CURRENT_USER" + kShellFolders, "Programs", userPrograms_);
-        plat::overrideRegistryText("HKEY_CURRENT_USER" + kShellFolders, "Desktop", userDesktop_);
+        testenv::ShellFolders shell = testenv::useScratchShellFolders(root_);
+        allPrograms_ = shell.allPrograms;
+        allDesktop_ = shell.allDesktop;
+        userPrograms_ = shell.userPrograms;
+        userDesktop_ = shell.userDesktop;
 
         std::string publicFolder = root_ + "Public";
         testenv::makeFolder(publicFolder);

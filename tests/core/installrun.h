@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "machine.h"
 #include "platform/platform.h"
+#include "support/fixtures.h"
 #include "support/linkread.h"
 #include "support/packages.h"
 #include "support/pagedriver.h"
@@ -29,29 +30,13 @@ namespace installrun {
 inline const std::string kPackage = "C:\\e2epkg";
 inline const std::string kFaPackage = "C:\\e2epkg-fa";
 
-struct Machine : machine::Folders {
-    std::string allPrograms, allDesktop, userPrograms, userDesktop;
-};
-
-inline const std::string kShellFolders =
-    "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+struct Machine : machine::Folders, testenv::ShellFolders {};
 
 // The scratch machine of machine.h, with the four shell folders in the scratch folder.
 inline Machine useInstallMachine() {
     Machine m;
     static_cast<machine::Folders&>(m) = machine::useScratchMachine();
-    m.allPrograms = m.root + "shell\\All\\Programs";
-    m.allDesktop = m.root + "shell\\All\\Desktop";
-    m.userPrograms = m.root + "shell\\User\\Programs";
-    m.userDesktop = m.root + "shell\\User\\Desktop";
-    for (const std::string& f : {m.allPrograms, m.allDesktop, m.userPrograms, m.userDesktop})
-        testenv::makeFolder(f);
-    plat::overrideRegistryText("HKEY_LOCAL_MACHINE" + kShellFolders, "Common Programs",
-                               m.allPrograms);
-    plat::overrideRegistryText("HKEY_LOCAL_MACHINE" + kShellFolders, "Common Desktop",
-                               m.allDesktop);
-    plat::overrideRegistryText("HKEY_CURRENT_USER" + kShellFolders, "Programs", m.userPrograms);
-    plat::overrideRegistryText("HKEY_CURRENT_USER" + kShellFolders, "Desktop", m.userDesktop);
+    static_cast<testenv::ShellFolders&>(m) = testenv::useScratchShellFolders(m.root + "shell\\");
     plat::skipSleeps(true);
     return m;
 }

@@ -7,6 +7,7 @@
 #include "core/installlog.h"
 #include "core/state.h"
 #include "platform/platform.h"
+#include "support/fixtures.h"
 #include "support/linkread.h"
 #include "support/regread.h"
 #include "support/testenv.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-const std::string kShellFolders =
-    "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char kPhotoToolKey[] = "Software\\Lumetta Works\\Lumetta\\LumettaIni";
 
 // The shortcut files of a folder, name -> target read back by the shell; "?" for a file the
@@ -58,19 +57,12 @@ class Shortcuts : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = testenv::scratch();
-        allPrograms_ = root_ + "All\\Programs";
-        allDesktop_ = root_ + "All\\Desktop";
-        userPrograms_ = root_ + "User\\Programs";
-        userDesktop_ = root_ + "User\\Desktop\\";  // as the registry may hold it
-        for (const std::string& f : {allPrograms_, allDesktop_, userPrograms_, userDesktop_})
-            testenv::makeFolder(f);
-        plat::overrideRegistryText("HKEY_LOCAL_MACHINE" + kShellFolders, "Common Programs",
-                                   allPrograms_);
-        plat::overrideRegistryText("HKEY_LOCAL_MACHINE" + kShellFolders, "Common Desktop",
-                                   allDesktop_);
-        plat::overrideRegistryText("HKEY_CURRENT_USER" + kShellFolders, "Programs", userPrograms_);
-        plat::overrideRegistryText("HKEY_CURRENT_USER" + kShellFolders, "Desktop", userDesktop_);
-        userDesktop_.pop_back();
+        // The user's desktop as the registry may hold it, with a trailing backslash.
+        testenv::ShellFolders shell = testenv::useScratchShellFolders(root_, "\\");
+        allPrograms_ = shell.allPrograms;
+        allDesktop_ = shell.allDesktop;
+        userPrograms_ = shell.userPrograms;
+        userDesktop_ = shell.userDesktop;
 
         installState.tempFolder = root_ + "Temp";
         testenv::makeFolder(installState.tempFolder);

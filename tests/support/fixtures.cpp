@@ -82,4 +82,22 @@ std::string szdd(const std::string& data, size_t claimedLength) {
     return out;
 }
 
+ShellFolders useScratchShellFolders(const std::string& base,
+                                    const std::string& userDesktopEnding) {
+    static const std::string kShellFolders =
+        "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    ShellFolders f{base + "All\\Programs", base + "All\\Desktop", base + "User\\Programs",
+                   base + "User\\Desktop"};
+    for (const std::string& folder : {f.allPrograms, f.allDesktop, f.userPrograms, f.userDesktop})
+        makeFolder(folder);
+    plat::overrideRegistryText("HKEY_LOCAL_MACHINE" + kShellFolders, "Common Programs",
+                               f.allPrograms);
+    plat::overrideRegistryText("HKEY_LOCAL_MACHINE" + kShellFolders, "Common Desktop",
+                               f.allDesktop);
+    plat::overrideRegistryText("HKEY_CURRENT_USER" + kShellFolders, "Programs", f.userPrograms);
+    plat::overrideRegistryText("HKEY_CURRENT_USER" + kShellFolders, "Desktop",
+                               f.userDesktop + userDesktopEnding);
+    return f;
+}
+
 }  // namespace testenv

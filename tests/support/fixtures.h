@@ -1,6 +1,6 @@
 // Small fixtures that tests of several subsystems share: a progress bar that records its
 // positions, a quiet stand-in for the progress page, an install log in a scratch folder, and
-// compressed package files made in memory.
+// compressed package files made in memory, and scratch shell folders.
 #pragma once
 
 #include <windows.h>
@@ -40,5 +40,15 @@ std::string closedLog();
 // length (the data's own length unless claimedLength is given), then the data as literals
 // only (a flag byte of eight set bits before every eight bytes).
 std::string szdd(const std::string& data, size_t claimedLength = std::string::npos);
+
+// Folders standing in for the start menus and desktops of all users and of the user: made
+// below `base` and named in the registry's Shell Folders, where the installer reads them.
+// The user's desktop is stored with `userDesktopEnding` appended (a trailing backslash, as
+// the registry may hold it); the returned names have none.
+struct ShellFolders {
+    std::string allPrograms, allDesktop, userPrograms, userDesktop;
+};
+ShellFolders useScratchShellFolders(const std::string& base,
+                                    const std::string& userDesktopEnding = "");
 
 }  // namespace testenv
