@@ -117,64 +117,99 @@ TEST_F(Wizard, ClassicChosenOnTheModePageInstallsInQuilnoOnTheDrive) {
 
 // ---- Back from each page -------------------------------------------------------------
 
-TEST_F(Wizard, BackOnTheLicencePageShowsTheWelcomePageWhoseNextStartsAgain) {
-    driver_.once(W, next);
-    driver_.once(L, back);
-    driver_.once(W, next);
-    driver_.once(L, back);
-    driver_.once(W, back);
-    EXPECT_EQ(run(), kExitCancelled);
-    EXPECT_EQ(pages(), (Pages{W, L, W, L, W}));
-}
+namespace wizardcases {
 
-TEST_F(Wizard, BackOnTheTypePageShowsTheWelcomePage) {
-    classicInstallation();
-    driver_.once(W, next);
-    driver_.on(L, next);
-    driver_.once(T, back);
-    driver_.once(W, back);
-    EXPECT_EQ(run(), kExitCancelled);
-    EXPECT_EQ(pages(), (Pages{W, L, T, W}));
-}
+// What the user does on a page: its Next or Back, or a choice of the type page and Next.
+enum Act { kNext, kBack, kComplete, kTransfer };
+// Which installation the machine has: none, a classic one, or a classic and a registered one.
+enum Found { kNone, kClassic, kBoth };
 
-TEST_F(Wizard, BackOnTheModePageLeadsToTheTypePageOnlyWhereItCouldAppear) {
+struct BackCase {
+    const char* name;
+    Found found;
+    std::vector<std::string> markers;  // the package's kind
+    // The pages in the order they must open, each with what the user does there; the walk
+    // always ends with Back on the welcome page.
+    std::vector<std::pair<int, Act>> walk;
+};
+
+const BackCase kBackCases[] = {
+    {"LicenceShowsTheWelcomePageWhoseNextStartsAgain", kNone, {},
+     {{W, kNext}, {L, kBack}, {W, kNext}, {L, kBack}, {W, kBack}}},
+    {"TypeShowsTheWelcomePage", kClassic, {}, {{W, kNext}, {L, kNext}, {T, kBack}, {W, kBack}}},
     // No installation: no type page, so the welcome page.
-    driver_.once(W, next);
-    driver_.on(L, next);
-    driver_.once(M, back);
-    driver_.once(W, back);
+    {"ModeWithoutAnInstallationShowsTheWelcomePage", kNone, {},
+     {{W, kNext}, {L, kNext}, {M, kBack}, {W, kBack}}},
+    {"ModeOfANewInstallationBesideAnotherShowsTheTypePage", kClassic, {},
+     {{W, kNext}, {L, kNext}, {T, kComplete}, {M, kBack}, {T, kBack}, {W, kBack}}},
+    {"UpdateSourceShowsTheTypePage", kClassic, {},
+     {{W, kNext}, {L, kNext}, {T, kTransfer}, {S, kBack}, {T, kBack}, {W, kBack}}},
+    {"DestinationOfANewInstallationShowsTheModePage", kNone, {},
+     {{W, kNext}, {L, kNext}, {M, kNext}, {D, kBack}, {M, kBack}, {W, kBack}}},
+    // Update is preselected on the type page's first visit.
+    {"DestinationOfAnUpdateOfOneKindShowsTheTypePage", kClassic, {},
+     {{W, kNext}, {L, kNext}, {T, kNext}, {D, kBack}, {T, kBack}, {W, kBack}}},
+    // The mode page's Back leads to the type page, since it could appear.
+    {"DestinationOfAnUpdateWithBothKindsShowsTheModePage", kBoth, {},
+     {{W, kNext}, {L, kNext}, {T, kNext}, {M, kNext}, {D, kBack}, {M, kBack}, {T, kBack},
+      {W, kBack}}},
+    {"DestinationOfAnUpdatePackageShowsTheWelcomePage", kClassic, {"update"},
+     {{W, kNext}, {L, kNext}, {D, kBack}, {W, kBack}}},
+    {"DestinationOfTheEducationVersionGoesToTheTypeStep", kClassic, {"educate"},
+     {{W, kNext}, {L, kNext}, {T, kComplete}, {D, kBack}, {T, kBack}, {W, kBack}}},
+};
+
+}  // namespace wizardcases
+
+using wizardcases::BackCase;
+using wizardcases::kBackCases;
+
+class BackFrom : public Wizard, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(BackFrom, LeadsToThePageBefore) {
+    using namespace wizardcases;
+    const BackCase& c = GetParam();
+    if (!c.markers.empty()) package(c.markers);
+    if (c.found != kNone) classicInstallation();
+    if (c.found == kBoth) registeredInstallation();
+    Pages expected;
+    for (const auto& [page, act] : c.walk) {
+        expected.push_back(page);
+        switch (act) {
+            case kNext: driver_.once(page, next); break;
+            case kBack: driver_.once(page, back); break;
+            case kComplete:
+                driver_.once(page, [](HWND p) {
+                    click(p, IDC_TYPE_COMPLETE);
+                    next(p);
+                });
+                break;
+            case kTransfer:
+                driver_.once(page, [](HWND p) {
+                    click(p, IDC_TYPE_TRANSFER);
+                    next(p);
+                });
+                break;
+        }
+    }
     EXPECT_EQ(run(), kExitCancelled);
-    EXPECT_EQ(pages(), (Pages{W, L, M, W}));
+    EXPECT_EQ(pages(), expected);
 }
 
-TEST_F(Wizard, BackOnTheModePageOfANewInstallationBesideAnotherShowsTheTypePage) {
+INSTANTIATE_TEST_SUITE_P(Pages, BackFrom, ::testing::ValuesIn(kBackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Wizard, BackOnTheDestinationPageOfAnUpdateKeepsTheUpdateOfTheInstallationFound) {
     classicInstallation();
     driver_.once(W, next);
-    driver_.on(L, next);
-    driver_.once(T, [](HWND page) {
-        click(page, IDC_TYPE_COMPLETE);
-        next(page);
-    });
-    driver_.once(M, back);
+    driver_.once(L, next);
+    driver_.once(T, next);
+    driver_.once(D, back);
     driver_.once(T, back);
     driver_.once(W, back);
     EXPECT_EQ(run(), kExitCancelled);
-    EXPECT_EQ(pages(), (Pages{W, L, T, M, T, W}));
-}
-
-TEST_F(Wizard, BackOnTheUpdateSourcePageShowsTheTypePage) {
-    classicInstallation();
-    driver_.once(W, next);
-    driver_.on(L, next);
-    driver_.once(T, [](HWND page) {
-        click(page, IDC_TYPE_TRANSFER);
-        next(page);
-    });
-    driver_.once(S, back);
-    driver_.once(T, back);
-    driver_.once(W, back);
-    EXPECT_EQ(run(), kExitCancelled);
-    EXPECT_EQ(pages(), (Pages{W, L, T, S, T, W}));
+    EXPECT_TRUE(installState.updateType);
+    EXPECT_FALSE(installState.modernPaths);
 }
 
 TEST_F(Wizard, NewInstallationWithDataTransferCollectsThenAsksModeAndDestination) {
@@ -194,73 +229,6 @@ TEST_F(Wizard, NewInstallationWithDataTransferCollectsThenAsksModeAndDestination
     EXPECT_FALSE(installState.updateType);
     EXPECT_TRUE(installState.modernPaths);
     EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
-}
-
-TEST_F(Wizard, BackOnTheDestinationPageOfANewInstallationShowsTheModePage) {
-    driver_.once(W, next);
-    driver_.on(L, next);
-    driver_.once(M, next);
-    driver_.once(D, back);
-    driver_.once(M, back);
-    driver_.once(W, back);
-    EXPECT_EQ(run(), kExitCancelled);
-    EXPECT_EQ(pages(), (Pages{W, L, M, D, M, W}));
-}
-
-TEST_F(Wizard, BackOnTheDestinationPageOfAnUpdateOfOneKindShowsTheTypePage) {
-    classicInstallation();
-    driver_.once(W, next);
-    driver_.on(L, next);
-    driver_.once(T, next);  // Update, preselected on the first visit
-    driver_.once(D, back);
-    driver_.once(T, back);
-    driver_.once(W, back);
-    EXPECT_EQ(run(), kExitCancelled);
-    EXPECT_EQ(pages(), (Pages{W, L, T, D, T, W}));
-    EXPECT_TRUE(installState.updateType);
-    EXPECT_FALSE(installState.modernPaths);
-}
-
-TEST_F(Wizard, BackOnTheDestinationPageOfAnUpdateWithBothKindsShowsTheModePage) {
-    classicInstallation();
-    registeredInstallation();
-    driver_.once(W, next);
-    driver_.on(L, next);
-    driver_.once(T, next);
-    driver_.once(M, next);
-    driver_.once(D, back);
-    driver_.once(M, back);  // the mode page's Back: the type page could appear
-    driver_.once(T, back);
-    driver_.once(W, back);
-    EXPECT_EQ(run(), kExitCancelled);
-    EXPECT_EQ(pages(), (Pages{W, L, T, M, D, M, T, W}));
-}
-
-TEST_F(Wizard, BackOnTheDestinationPageOfAnUpdatePackageShowsTheWelcomePage) {
-    package({"update"});
-    classicInstallation();
-    driver_.once(W, next);
-    driver_.on(L, next);
-    driver_.once(D, back);
-    driver_.once(W, back);
-    EXPECT_EQ(run(), kExitCancelled);
-    EXPECT_EQ(pages(), (Pages{W, L, D, W}));
-}
-
-TEST_F(Wizard, BackOnTheDestinationPageOfTheEducationVersionGoesToTheTypeStep) {
-    package({"educate"});
-    classicInstallation();
-    driver_.once(W, next);
-    driver_.on(L, next);
-    driver_.once(T, [](HWND page) {
-        click(page, IDC_TYPE_COMPLETE);
-        next(page);
-    });
-    driver_.once(D, back);
-    driver_.once(T, back);
-    driver_.once(W, back);
-    EXPECT_EQ(run(), kExitCancelled);
-    EXPECT_EQ(pages(), (Pages{W, L, T, D, T, W}));
 }
 
 // ---- Quiet decisions -----------------------------------------------------------------
