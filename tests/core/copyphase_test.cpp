@@ -275,10 +275,13 @@ TEST_F(CopyPhase, SilentRunStopsOnACopyErrorWithoutTheErrorPage) {
     EXPECT_FALSE(registered());  // the reduced finishing actions
 }
 
-TEST_F(CopyPhase, FolderThatCannotBeCreatedCountsAsDoneWithoutTheErrorPage) {
+// The engine treats the folder as done, but its two files were not installed: a deployment
+// tool must hear that the installation failed.
+TEST_F(CopyPhase, FolderThatCannotBeCreatedShowsNoErrorPageButItsFilesFailTheRun) {
     plat::injectFault("CreateDirectoryA", ERROR_ACCESS_DENIED, "\\Quilno\\News");
     int code = installrun::run(installrun::kPackage, "/silent /noshowlog /t:Quilno");
-    EXPECT_EQ(code, unwrittenFailureCount() > 0 ? kExitFailed : kExitDone);
+    EXPECT_EQ(code, kExitFailed);
+    EXPECT_EQ(unwrittenFailureCount(), 2);  // News\News23.pdf and News\news.txt
     EXPECT_EQ(installState.copyResult, 267);
     EXPECT_EQ(countOf(IDD_ERROR), 0);
     EXPECT_TRUE(registered());
