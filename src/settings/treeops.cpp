@@ -52,6 +52,16 @@ bool isDirectory(const ListedEntry& entry) {
     return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A folder that is a link to another place (a junction or a symbolic link). What it leads to
+// is not part of the tree: a user may have linked a library folder to a share or to another
+// drive, and deleting "the tree" must not empty that. The deleting and moving operations
+// never enter such a folder; they remove the link itself where they remove folders.
+bool isLinkedFolder(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+bool isLinkedFolder(const ListedEntry& entry) { return isLinkedFolder(entry.attributes); }
+
 // The list memory of an operation: refused only when a test injects the refusal.
 bool listMemoryObtained(std::string_view operation) {
     if (!plat::allocationRefused(std::string(operation))) return true;
@@ -67,10 +77,18 @@ enum class Scan {
     full,        // the list reached its limit
 };
 
+// Whether a listing goes into linked folders (copying does: it changes nothing there) or
+// passes them over, noting them in its list of links.
+struct Links {
+    bool enter = true;
+    std::vector<std::string>* found = nullptr;
+};
+const Links kPassOverLinks{false, nullptr};
+
 // Appends every sub-folder of `folder` found with `pattern` to the list as folder + name +
 // "\", "." and ".." excepted.
 Scan appendSubfolders(std::vector<std::string>& list, const std::string& folder,
-                      std::string_view pattern, size_t limit) {
+                      std::string_view pattern, size_t limit, const Links& links) {
     FolderSearch search;
     ListedEntry entry;
     std::string path = folder;
@@ -78,6 +96,11 @@ Scan appendSubfolders(std::vector<std::string>& list, const std::string& folder,
     int status = ftnfns4(search, kFindFirst, path, &entry);
     while (status == kFound) {
         if (isDirectory(entry) && !isDotEntry(entry.name)) {
+            if (!links.enter && isLinkedFolder(entry)) {
+                if (links.found) links.found->push_back(folder + entry.name + "\\");
+                status = ftnfns4(search, kFindNext, "", &entry);
+                continue;
+            }
             if (list.size() >= limit) return Scan::full;
             list.push_back(folder + entry.name + "\\");
         }
@@ -97,11 +120,11 @@ enum class OnSearchFailure {
 // Lists every folder of the tree breadth-first, the root first. False (with its tag) when
 // the list is full or a failure ends the listing.
 bool listTree(std::vector<std::string>& list, std::string_view root, std::string_view operation,
-              size_t limit, OnSearchFailure onFailure) {
+              size_t limit, OnSearchFailure onFailure, const Links& links) {
     list.assign(1, std::string(root));
     for (size_t i = 0; i < list.size(); ++i) {
         std::string folder = list[i];
-        Scan scan = appendSubfolders(list, folder, "*.*", limit);
+        Scan scan = appendSubfolders(list, folder, "*.*", limit, links);
         if (scan == Scan::full) {
             tell(operation, "-2");
             return false;
@@ -134,6 +157,13 @@ bool removeFolder(std::string_view folder) {
     return directoryOperation(kRemoveDirectory, withoutBackslash(folder)) == 0;
 }
 
+// Windows removes only the link itself of a linked folder, never what it leads to.
+bool removeLink(std::string_view link) { return removeFolder(link); }
+
+bool folderIsLink(std::string_view folder) {
+    return isLinkedFolder(plat::GetFileAttributesA(withoutBackslash(folder).c_str()));
+}
+
 void deleteAtRestart(const std::string& path) {
     plat::MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
@@ -162,16 +192,24 @@ bool deleteTreeLeavingRest(std::string_view operation, std::string_view folder,
         progress.set(progress.end);
         return false;
     }
+    if (folderIsLink(folder)) {
+        removeLink(folder);
+        progress.set(progress.end);
+        return true;
+    }
     int64_t span = progress.span();
     FtnDelFileInDIR(0, folder, "*.*", FailedDelete::deleteAtRestart);
     progress.set(progress.start + span / 10);
 
-    std::vector<std::string> folders;
+    std::vector<std::string> folders, links;
     if (!listTree(folders, folder, operation, treeListLimits().deleteList,
-                  OnSearchFailure::skipUnstarted)) {
+                  OnSearchFailure::skipUnstarted, Links{false, &links})) {
         progress.set(progress.end);
         return false;
     }
+    // A link that cannot be removed keeps its folder; nothing of it is left for the restart,
+    // when it might no longer be a link.
+    for (const std::string& link : links) removeLink(link);
     int64_t p = progress.start + span / 4;
     progress.set(p);
 
@@ -184,6 +222,13 @@ bool deleteTreeLeavingRest(std::string_view operation, std::string_view folder,
     }
     progress.set(progress.end);
     return true;
+}
+
+// FtnDelTree's one message.
+void cannotBeDeleted(std::string_view folder) {
+    messageBoxOwned(installState.progressWindow,
+                    withoutBackslash(folder) + "\r\n\r\nkann nicht gel\xF6scht werden !", "QUILNO",
+                    MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL | MB_SETFOREGROUND);
 }
 
 bool sameFolder(std::string_view a, std::string_view b) {
@@ -211,7 +256,7 @@ bool copyTree(std::string_view operation, std::string_view source, std::string_v
     std::vector<std::string> folders;
     if (recurse) {
         if (!listTree(folders, source, operation, treeListLimits().folderList,
-                      OnSearchFailure::skipAny)) {
+                      OnSearchFailure::skipAny, Links{})) {
             progress.set(progress.end);
             return false;
         }
@@ -301,12 +346,13 @@ bool FtnDelFileInTree(std::string_view root, std::string_view firstLevelPattern,
         return false;
     }
     if (!listMemoryObtained(kName)) return false;
+    if (folderIsLink(root)) return true;
     // Each folder is searched and its search closed before its files are deleted.
     std::vector<std::string> folders(1, std::string(root));
     for (size_t i = 0; i < folders.size(); ++i) {
         std::string folder = folders[i];
         Scan scan = appendSubfolders(folders, folder, i == 0 ? firstLevelPattern : "*.*",
-                                     treeListLimits().folderList);
+                                     treeListLimits().folderList, kPassOverLinks);
         if (scan == Scan::notStarted) continue;
         if (scan == Scan::full) {
             tell(kName, "-2");
@@ -329,9 +375,10 @@ bool FtnDelDirsInTree(std::string_view root, bool includeRoot) {
         return false;
     }
     if (!listMemoryObtained(kName)) return false;
+    if (folderIsLink(root)) return true;
     std::vector<std::string> folders;
     if (!listTree(folders, root, kName, treeListLimits().folderList,
-                  OnSearchFailure::skipUnstarted))
+                  OnSearchFailure::skipUnstarted, kPassOverLinks))
         return false;
     for (size_t i = folders.size(); i-- > 0;)
         if (i > 0 || includeRoot) removeFolder(folders[i]);
@@ -345,6 +392,11 @@ bool FtnDelTree(std::string_view folder) {
         return false;
     }
     if (!listMemoryObtained(kName)) return false;
+    if (folderIsLink(folder)) {
+        if (removeLink(folder)) return true;
+        cannotBeDeleted(folder);
+        return false;
+    }
     FtnDelFileInDIR(0, folder, "*.*");
     std::vector<std::string> stack(1, std::string(folder));
     while (!stack.empty()) {
@@ -355,6 +407,12 @@ bool FtnDelTree(std::string_view folder) {
         while (status == kFound && (!isDirectory(entry) || isDotEntry(entry.name)))
             status = ftnfns4(search, kFindNext, "", &entry);
         ftnfns4(search, kFindClose, "", nullptr);
+        if (status == kFound && isLinkedFolder(entry)) {
+            std::string link = top + entry.name + "\\";
+            if (removeLink(link)) continue;
+            cannotBeDeleted(link);
+            return false;
+        }
         if (status == kFound) {
             // Go down into the first sub-folder; its parent is searched again from its
             // beginning once the sub-folder is gone.
@@ -372,10 +430,7 @@ bool FtnDelTree(std::string_view folder) {
             return false;
         }
         if (!removeFolder(top)) {
-            messageBoxOwned(installState.progressWindow,
-                            withoutBackslash(top) + "\r\n\r\nkann nicht gel\xF6scht werden !",
-                            "QUILNO",
-                            MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL | MB_SETFOREGROUND);
+            cannotBeDeleted(top);
             return false;
         }
         stack.pop_back();
@@ -415,7 +470,8 @@ bool FtnMoveTree(std::string_view source, std::string_view target, bool recurse)
     if (!listMemoryObtained(kName)) return false;
     std::vector<std::string> folders;
     if (recurse) {
-        if (!listTree(folders, source, kName, treeListLimits().folderList, OnSearchFailure::stop))
+        if (!listTree(folders, source, kName, treeListLimits().folderList, OnSearchFailure::stop,
+                      kPassOverLinks))
             return false;
     } else {
         folders.assign(1, std::string(source));

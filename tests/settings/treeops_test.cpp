@@ -468,3 +468,77 @@ TEST_F(TreeOps, OperationsLeaveTheCallersListingsRunning) {
     EXPECT_EQ(statusNs, kNoMoreEntries);
     EXPECT_EQ(testenv::treeBelow(root + "work\\"), kSmallTreeListed);
 }
+
+// ---- Linked folders -----------------------------------------------------------------------------
+// The test prefix holds the user's data in C:\linkfix\userdata, linked into each tree as
+// lib\shared and as C:\linkfix\toplink (Wine lists its symbolic links as Windows lists a
+// junction). Wine cannot remove such a link, which shows what happens where a link stays.
+
+namespace {
+
+const std::string kLinkFix = "C:\\linkfix\\";
+
+struct LinkedCase {
+    const char* name;
+    const char* tree;  // below C:\linkfix\, with its trailing backslash
+    std::function<bool(const std::string& tree)> call;
+    bool result;
+    const char* shownFor;  // the folder named in FtnDelTree's message, or none
+};
+
+const LinkedCase kLinkedCases[] = {
+    {"DelTreeStopsAtTheLink", "tree1\\", [](auto& t) { return FtnDelTree(t); }, false,
+     "tree1\\lib\\shared"},
+    {"DelTree2", "tree2\\", [](auto& t) { return FtnDelTree2(t); }, true, nullptr},
+    {"DelTreePrgrs", "tree3\\", [](auto& t) { return FtnDelTreePrgrs(t, nullptr, 0, 10); }, true,
+     nullptr},
+    {"DelFileInTree", "tree4\\", [](auto& t) { return FtnDelFileInTree(t, "*", "*.*", true); },
+     true, nullptr},
+    {"DelDirsInTree", "tree5\\", [](auto& t) { return FtnDelDirsInTree(t, true); }, true, nullptr},
+    {"MoveTree", "tree6\\",
+     [](auto& t) { return FtnMoveTree(t, testenv::scratch() + "moved\\", true); }, true, nullptr},
+    {"DelTreeOfTheLinkItself", "toplink\\", [](auto& t) { return FtnDelTree(t); }, false,
+     "toplink"},
+    {"DelTree2OfTheLinkItself", "toplink\\", [](auto& t) { return FtnDelTree2(t); }, true,
+     nullptr},
+    {"DelFileInTreeOfTheLinkItself", "toplink\\",
+     [](auto& t) { return FtnDelFileInTree(t, "*", "*.bak", true); }, true, nullptr},
+    {"DelDirsInTreeOfTheLinkItself", "toplink\\", [](auto& t) { return FtnDelDirsInTree(t, true); },
+     true, nullptr},
+};
+
+class LinkedFolder : public TreeOps, public ::testing::WithParamInterface<LinkedCase> {};
+
+}  // namespace
+
+TEST_P(LinkedFolder, IsNeverEnteredSoWhatItLeadsToStaysWhole) {
+    const LinkedCase& c = GetParam();
+    const std::string tree = kLinkFix + c.tree;
+    const bool isTreeWithLink = std::string(c.tree) != "toplink\\";
+    if (isTreeWithLink) testenv::buildTree(tree, {"own.bak", "lib\\own.dat", "other\\"});
+    installState.progressWindow = nullptr;
+    plat::scriptMessageBoxes({IDOK});
+
+    EXPECT_EQ(c.call(tree), c.result);
+
+    EXPECT_EQ(testenv::readFile(kLinkFix + "userdata\\keep.bak"), "the user\r\n");
+    EXPECT_EQ(testenv::readFile(kLinkFix + "userdata\\pattern.mdl"), "pattern\r\n");
+    EXPECT_TRUE(testenv::exists(kLinkFix + "userdata\\empty"));
+    if (c.shownFor) {
+        ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
+        EXPECT_EQ(plat::messageBoxLog()[0].text,
+                  kLinkFix + c.shownFor + "\r\n\r\nkann nicht gel\xF6scht werden !");
+    } else {
+        EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
+    }
+    // Nothing of the link is left to be deleted at the next restart, when it might no longer
+    // lead where it does now.
+    for (const std::string& move : plat::delayedMoves())
+        EXPECT_EQ(move.find("shared"), std::string::npos) << move;
+    // The tree's own files go as they would without the link.
+    if (isTreeWithLink && std::string(c.name) != "DelDirsInTree")
+        EXPECT_FALSE(testenv::exists(tree + "lib\\own.dat")) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, LinkedFolder, ::testing::ValuesIn(kLinkedCases),
+                         [](const auto& info) { return std::string(info.param.name); });

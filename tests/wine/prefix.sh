@@ -68,6 +68,18 @@ setup() {
   for link in "$WINEPREFIX"/drive_c/users/*/*; do
     if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
   done
+  # Folders linked to another place, as a user may link a library folder to a share (on
+  # Windows a junction; Wine lists a symbolic link as one): the user's data in
+  # C:\linkfix\userdata, reached through lib\shared of each tree and through toplink.
+  local fix="$WINEPREFIX/drive_c/linkfix" tree
+  mkdir -p "$fix/userdata/empty"
+  printf 'the user\r\n' >"$fix/userdata/keep.bak"
+  printf 'pattern\r\n' >"$fix/userdata/pattern.mdl"
+  for tree in 1 2 3 4 5 6 7 8; do
+    mkdir -p "$fix/tree$tree/lib"
+    ln -s ../../userdata "$fix/tree$tree/lib/shared"
+  done
+  ln -s userdata "$fix/toplink"
   for d in "${drive_types[@]}"; do
     local letter=${d%%:*}
     mkdir -p "$run/drives/$letter"
