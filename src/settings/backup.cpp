@@ -51,22 +51,22 @@ std::string generationName(const std::string& base, int generation) {
     return base + "bk" + static_cast<char>('0' + generation);
 }
 
-// Copies with replacement, but never onto the file that is being backed up.
-void copyUnlessSelf(std::string_view path, const std::string& from, const std::string& to) {
+// Copies with replacement, but never onto the file that is being backed up. True when copied.
+bool copyUnlessSelf(std::string_view path, const std::string& from, const std::string& to) {
     if (to.size() == path.size() && sameTextIgnoringCase(to, path, static_cast<int>(to.size())))
-        return;
-    ftnfco(from, to);
+        return false;
+    return ftnfco(from, to) == 0;
 }
 
-void backupGenerations(std::string_view path, int generations) {
-    if (generations < 1) return;
+bool backupGenerations(std::string_view path, int generations) {
+    if (generations < 1) return false;
     std::string base;
     int n = 0;
-    if (!planBackup(path, base, n)) return;
+    if (!planBackup(path, base, n)) return false;
     for (int k = n + generations - 1; k >= n + 1; --k)
         if (k <= kLastGeneration)
             copyUnlessSelf(path, generationName(base, k - 1), generationName(base, k));
-    copyUnlessSelf(path, std::string(path), generationName(base, n));
+    return copyUnlessSelf(path, std::string(path), generationName(base, n));
 }
 
 }  // namespace
@@ -78,10 +78,10 @@ std::string backupNameOf(std::string_view path) {
     return generationName(base, n);
 }
 
-void BackupFile(std::string_view path) { backupGenerations(path, 1); }
+bool BackupFile(std::string_view path) { return backupGenerations(path, 1); }
 
-void BackupFileKeep(std::string_view path, int minimumGenerations) {
+bool BackupFileKeep(std::string_view path, int minimumGenerations) {
     int configured = 1;
     lookupOption(settings::kOptionsSection, settings::kBakMax, &configured);
-    backupGenerations(path, std::max(minimumGenerations, configured));
+    return backupGenerations(path, std::max(minimumGenerations, configured));
 }

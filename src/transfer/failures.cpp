@@ -58,7 +58,15 @@ void logUncopied(std::string_view source, std::string_view target) {
     installState.errorsLogged = true;
 }
 
-bool isUnwritten(int status) { return status > 0 && status != kFailureTargetExists; }
+// A system data file the user may have changed, kept on purpose. An installed file that was
+// to be replaced but whose backup could not be made is listed with status 1 too, without
+// askBeforeOverwrite: its package file is left unwritten.
+bool isKept(int status, bool askBeforeOverwrite) {
+    return status == kFailureTargetExists && askBeforeOverwrite;
+}
+bool isUnwritten(int status, bool askBeforeOverwrite) {
+    return status > 0 && !isKept(status, askBeforeOverwrite);
+}
 
 // Last four characters upper-cased equal to the extension (".EXE").
 bool endsWithUpper(std::string_view path, const char* extension) {
@@ -84,9 +92,9 @@ bool failIfExistsFor(bool overwrite, bool askBeforeOverwrite) {
 void resetFailureList() {
     FailureList& l = list();
     for (int i = 0; i < l.count; ++i) {
-        int status = l.entries[i].status;
-        if (isUnwritten(status)) ++l.earlierUnwritten;
-        if (status == kFailureTargetExists) ++l.earlierKept;
+        const FailureEntry& e = l.entries[i];
+        if (isUnwritten(e.status, e.askBeforeOverwrite)) ++l.earlierUnwritten;
+        if (isKept(e.status, e.askBeforeOverwrite)) ++l.earlierKept;
     }
     l.count = 0;
     if (!l.entries) {
@@ -102,8 +110,8 @@ bool addFailure(std::string_view source, std::string_view target, int status,
     if (l.count >= l.capacity && !grow()) {
         // The entries already listed stay as they are; this file must not vanish unseen.
         logUncopied(beforeNul(source), beforeNul(target));
-        if (isUnwritten(status)) ++l.earlierUnwritten;
-        if (status == kFailureTargetExists) ++l.earlierKept;
+        if (isUnwritten(status, flags.askBeforeOverwrite)) ++l.earlierUnwritten;
+        if (isKept(status, flags.askBeforeOverwrite)) ++l.earlierKept;
         return false;
     }
     FailureEntry& e = l.entries[l.count++];
@@ -128,7 +136,7 @@ int unwrittenFailureCount() {
     const FailureList& l = list();
     int n = l.earlierUnwritten;
     for (int i = 0; i < l.count; ++i)
-        if (isUnwritten(l.entries[i].status)) ++n;
+        if (isUnwritten(l.entries[i].status, l.entries[i].askBeforeOverwrite)) ++n;
     return n;
 }
 
@@ -136,7 +144,7 @@ int keptSystemDataCount() {
     const FailureList& l = list();
     int n = l.earlierKept;
     for (int i = 0; i < l.count; ++i)
-        if (l.entries[i].status == kFailureTargetExists) ++n;
+        if (isKept(l.entries[i].status, l.entries[i].askBeforeOverwrite)) ++n;
     return n;
 }
 
@@ -149,7 +157,10 @@ int regularCopy(std::string_view sourcePath, std::string_view targetPath, const 
     bool keepOnly = !flags.overwrite && !flags.askBeforeOverwrite;
     bool failIfExists = failIfExistsFor(flags.overwrite, flags.askBeforeOverwrite);
 
-    if (flags.backupFirst && pathExists(target)) BackupFileKeep(target, kBackupGenerations);
+    // An installed file whose backups cannot be made is not replaced: it is listed as an
+    // existing file, and the review makes the backups again before it replaces the file.
+    if (flags.backupFirst && pathExists(target) && !BackupFileKeep(target, kBackupGenerations))
+        failIfExists = true;
     if (copyFile(source, target, failIfExists)) return 0;
 
     DWORD error = plat::GetLastError();
@@ -351,7 +362,10 @@ bool settleEntry(FailureEntry& e, bool drop, bool& refill) {
     bool failIfExists = failIfExistsFor(e.overwrite, e.askBeforeOverwrite);
     switch (e.status) {
         case kFailureTargetExists:
-            BackupFileKeep(e.target, kBackupGenerations);
+            // Agreeing to replace the file is agreeing to replace it after its backups:
+            // without them it stays as it is, listed as before.
+            if (pathExists(e.target) && !BackupFileKeep(e.target, kBackupGenerations))
+                return false;
             if (copyFile(e.source, e.target, false)) return true;
             // The user has agreed to replace the installed file and its backups are kept:
             // a further retry replaces it, where the file's own flags would refuse for ever.

@@ -56,8 +56,10 @@ bool addFailure(std::string_view source, std::string_view target, int status,
 //   status > 0   failed; the file has been added to the list with that status;
 //   -status      failed, but the target is already identical to the source (same stamp
 //                within the tolerance, same size); nothing added.
-// Backups of an existing target are kept first when backupFirst is set. The Windows error of
-// the failed copy is left as the last error for the caller.
+// Backups of an existing target are kept first when backupFirst is set; a target whose
+// backups cannot be made is not replaced but listed with status 1 (the review makes the
+// backups again before it replaces the file). The Windows error of the failed copy is left
+// as the last error for the caller.
 int regularCopy(std::string_view source, std::string_view target, const CopyFlags& flags);
 
 // The review at the end of a copy run, owned by the progress page. A list without entries
@@ -72,11 +74,12 @@ int failureCount();
 int failureCapacity();
 const FailureEntry& failureEntry(int index);  // 0 <= index < failureCount()
 
-// After the reviews of this run: package files left unwritten (entries still listed with a
-// status other than 1, and files that could not even be listed). Failures of the run.
+// After the reviews of this run: package files left unwritten (entries still listed, other
+// than the kept system data files, and files that could not even be listed). Failures of
+// the run.
 int unwrittenFailureCount();
 // Installed system data files the user may have changed and that were kept (status 1 still
-// listed): kept on purpose, not failures.
+// listed, askBeforeOverwrite set): kept on purpose, not failures.
 int keptSystemDataCount();
 
 // Forgets the list and the counts of the run, as before the first reset (for a new run in

@@ -382,8 +382,9 @@ void askOverwrite(const std::string& source, const std::string& target, int& res
                                    MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND);
     if (answer != IDYES) return;
     setNormal(target);
-    BackupFileKeep(target, kBackupGenerations);
-    if (!copyFile(source, target, false)) {
+    // Without its backups the user's file is not replaced: a failed overwrite.
+    bool backedUp = !pathExists(target) || BackupFileKeep(target, kBackupGenerations);
+    if (!backedUp || !copyFile(source, target, false)) {
         logError(kLogOverwrite, trimmedText(fieldOf(target, kOverwriteField)));
         result = kCopyFailed;
         return;

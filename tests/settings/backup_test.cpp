@@ -2,6 +2,7 @@
 // backup stays in the file's folder and never replaces the file itself.
 #include "settings/backup.h"
 
+#include "platform/platform.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,23 @@ TEST(BackupFile, MissingFileMakesNoBackup) {
     BackupFile(dir + "settings.ini");
     BackupFileKeep(dir + "settings.ini", 3);
     EXPECT_TRUE(filesBelow(dir).empty());
+}
+
+// A caller about to replace a file relies on the answer: only a copy in its place counts.
+TEST(BackupFile, TellsWhetherTheCopyIsInPlace) {
+    std::string dir = testenv::scratch();
+    testenv::writeFile(dir + "form.dat", "current");
+    testenv::writeFile(dir + "data.bk9", "nine");
+    EXPECT_TRUE(BackupFile(dir + "form.dat"));
+    EXPECT_TRUE(BackupFileKeep(dir + "form.dat", 3));
+    EXPECT_FALSE(BackupFile(dir + "missing.dat"));
+    EXPECT_FALSE(BackupFileKeep(dir + "data.bk9", 3));
+
+    // The older generations still move up; the file's own copy is refused.
+    std::string newest = dir + "form.bk0";
+    plat::injectFault("CopyFileA", ERROR_DISK_FULL, "\n" + newest);
+    EXPECT_FALSE(BackupFileKeep(dir + "form.dat", 3));
+    EXPECT_EQ(testenv::readFile(dir + "form.bk1"), "current");
 }
 
 // ---- Several generations -----------------------------------------------------------------

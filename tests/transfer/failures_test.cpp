@@ -186,6 +186,25 @@ TEST(RegularCopy, CopiesReplacesOrKeepsByTheFlags) {
     EXPECT_EQ(failureCount(), 0);
 }
 
+// The backups are what make replacing an installed file safe: a file whose backup cannot be
+// made stays as it is and is listed for the review, as a package file left unwritten.
+TEST(RegularCopy, InstalledFileWhoseBackupFailsIsNotReplaced) {
+    Files f;
+    resetFailureList();
+    std::string source = f.source("notes.ftx", "new texts");
+    std::string target = f.target("notes.ftx", "the user's texts");
+    // An earlier backup left write-protected refuses the new copy on Windows.
+    std::string backup = backupNameOf(target);
+    plat::injectFault("CopyFileA", ERROR_ACCESS_DENIED, "\n" + backup);
+
+    EXPECT_EQ(regularCopy(source, target, flagsOf(true, false, true)), kFailureTargetExists);
+    EXPECT_EQ(testenv::readFile(target), "the user's texts");
+    ASSERT_EQ(failureCount(), 1);
+    EXPECT_EQ(failureEntry(0).status, kFailureTargetExists);
+    EXPECT_EQ(unwrittenFailureCount(), 1);
+    EXPECT_EQ(keptSystemDataCount(), 0);
+}
+
 TEST(RegularCopy, ClassifiesEachFailure) {
     enum Setup { kMissing, kInstalled, kReadOnly, kIdentical, kIdenticalReadOnly, kLater2s,
                  kLater3s, kFolderMissing, kFolderBlocked };
@@ -449,7 +468,10 @@ TEST(FailureReview, ShowsEveryEntryWithItsStatusText) {
         {"C:\\T\\c.pdf", 103},     {"C:\\T\\Quilno.exe", 999}, {"C:\\T\\tool.Dll", 999},
         {"C:\\T\\other.dat", 999},
     };
-    for (const auto& r : rows) addFailure("C:\\Q\\x", r.target, r.status, kReplace);
+    // The installed system data file is kept by its flags; the others were to be replaced.
+    for (const auto& r : rows)
+        addFailure("C:\\Q\\x", r.target, r.status,
+                   r.status == kFailureTargetExists ? kAsk : kReplace);
 
     PageDriver d;
     bool shown = false;
@@ -569,6 +591,33 @@ TEST(FailureReview, ExistingFileIsReplacedAfterBackupsOnYes) {
     EXPECT_EQ(failureEntry(0).status, kFailureDone);
     EXPECT_EQ(unwrittenFailureCount(), 0);
     EXPECT_EQ(keptSystemDataCount(), 0);
+}
+
+// "Yes, all" agrees to replace the user's files after their backups: a file whose backup
+// cannot be made stays as it is, listed, until a retry can make it.
+TEST(FailureReview, YesAllNeverReplacesAFileWithoutItsBackup) {
+    Files f;
+    resetFailureList();
+    std::string source = f.source("SYMBOLE.SYS", "factory symbols");
+    std::string target = f.target("SYMBOLE.SYS", "the user's symbols");
+    ASSERT_EQ(regularCopy(source, target, kAsk), kFailureTargetExists);
+    std::string backup = backupNameOf(target);
+
+    PageDriver d;
+    d.on(IDD_FAILURES, [&](HWND page) {
+        plat::injectFault("CopyFileA", ERROR_DISK_FULL, "\n" + backup, 1);
+        click(page, IDC_FAILURE_YES_ALL);
+        EXPECT_EQ(rowCount(page), 1);
+        EXPECT_EQ(cell(page, 0, 1), shownStatus(page, kFailureTargetExists, target));
+        EXPECT_EQ(testenv::readFile(target), "the user's symbols");
+        click(page, IDC_FAILURE_YES_ALL);
+        EXPECT_EQ(rowCount(page), 0);
+        later(page, [page] { click(page, IDCANCEL); });
+    });
+    EXPECT_EQ(icopyfile_end(nullptr), 0);
+    EXPECT_EQ(testenv::readFile(target), "factory symbols");
+    EXPECT_EQ(testenv::readFile(backup), "the user's symbols");
+    EXPECT_EQ(failureEntry(0).status, kFailureDone);
 }
 
 TEST(FailureReview, ReadOnlyTargetIsOverwrittenOnYes) {

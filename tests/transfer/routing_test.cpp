@@ -670,6 +670,22 @@ TEST(OverwriteQuestionFailure, FailedOverwriteIsLoggedAndACopyError) {
     EXPECT_EQ(closedLog(), "Fehler beim \xDC" "berschreiben:" + installed.substr(0, 80) + "\r\n");
 }
 
+// Yes agrees to replace the file after its backups: without them the file stays.
+TEST(OverwriteQuestionFailure, NoOverwriteWithoutABackup) {
+    Places p(true, true);
+    openLog();
+    plat::scriptMessageBoxes({IDYES});
+    p.put("material.da_", "new table");
+    std::string installed = p.common + "material.da_";
+    testenv::writeFile(installed, "my table");
+    std::string backup = backupNameOf(installed);
+    plat::injectFault("CopyFileA", ERROR_ACCESS_DENIED, "\n" + backup);
+    Copied c = copyOne(p, "material.da_");
+    EXPECT_EQ(c.result, kCopyFailed);
+    EXPECT_EQ(testenv::readFile(installed), "my table");
+    EXPECT_EQ(closedLog(), "Fehler beim \xDC" "berschreiben:" + installed.substr(0, 80) + "\r\n");
+}
+
 // ---- Follow-ups ---------------------------------------------------------------------------------------------
 
 TEST(FollowUps, ManualOfABlockSeriesRemovesItsHelpFile) {
