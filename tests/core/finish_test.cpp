@@ -750,22 +750,24 @@ struct ExitCase {
     int copyResult, diskCount;
     bool cancelled, stoppedOnError;
     int failureStatus;  // 0: no file listed
+    bool systemData;    // the listed file is a system data file (askBeforeOverwrite)
     int exitCode;
 };
 
 // clang-format off
 const ExitCase kExits[] = {
-    {"copied",                              0,   1, false, false, 0,                     kExitDone},
-    {"a target folder not created",         267, 1, false, false, 0,                     kExitDone},
-    {"changed system data kept",            0,   1, false, false, kFailureTargetExists,  kExitDone},
-    {"a file in use left unwritten",        0,   1, false, false, kFailureNoAccess,      kExitFailed},
-    {"an expansion failed",                 0,   1, false, false, kFailureExpandWrite,   kExitFailed},
-    {"error page, went on with OK",         0,   1, false, true,  0,                     kExitFailed},
-    {"list limit, error page Cancel",       4,   1, false, false, 0,                     kExitFailed},
-    {"destination full",                    112, 1, false, false, 0,                     kExitFailed},
-    {"progress page Cancel",                0,   0, false, false, 0,                     kExitCancelled},
-    {"cancelled after a failure",           112, 0, false, false, kFailureNoAccess,      kExitCancelled},
-    {"later medium cancelled",              0,   1, true,  false, 0,                     kExitCancelled},
+    {"copied",                         0,   1, false, false, 0,                    false, kExitDone},
+    {"a target folder not created",    267, 1, false, false, 0,                    false, kExitDone},
+    {"changed system data kept",       0,   1, false, false, kFailureTargetExists, true,  kExitDone},
+    {"a file without its backup kept", 0,   1, false, false, kFailureTargetExists, false, kExitFailed},
+    {"a file in use left unwritten",   0,   1, false, false, kFailureNoAccess,     false, kExitFailed},
+    {"an expansion failed",            0,   1, false, false, kFailureExpandWrite,  false, kExitFailed},
+    {"error page, went on with OK",    0,   1, false, true,  0,                    false, kExitFailed},
+    {"list limit, error page Cancel",  4,   1, false, false, 0,                    false, kExitFailed},
+    {"destination full",               112, 1, false, false, 0,                    false, kExitFailed},
+    {"progress page Cancel",           0,   0, false, false, 0,                    false, kExitCancelled},
+    {"cancelled after a failure",      112, 0, false, false, kFailureNoAccess,     false, kExitCancelled},
+    {"later medium cancelled",         0,   1, true,  false, 0,                    false, kExitCancelled},
 };
 // clang-format on
 
@@ -781,9 +783,11 @@ TEST(CopyExitCode, TellsDeploymentToolsHowTheCopyEnded) {
         s.copyCancelled = c.cancelled;
         s.copyStoppedOnError = c.stoppedOnError;
         resetFailureList();
+        CopyFlags flags;
+        if (c.systemData) flags = CopyFlags{false, true, false, false};
         if (c.failureStatus)
             addFailure("C:\\package\\Quilno\\a.dat", "C:\\Quilno\\a.dat", c.failureStatus,
-                       CopyFlags{});
+                       flags);
         EXPECT_EQ(copyExitCode(), c.exitCode);
         EXPECT_EQ(copyEndedNormally(), c.copyResult != 4 && c.copyResult != 112 &&
                                            c.diskCount > 0 && !c.cancelled);
