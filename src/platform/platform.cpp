@@ -555,12 +555,29 @@ BOOL RemoveDirectoryA(LPCSTR path) {
     if (failsHere("RemoveDirectoryA", str(path))) return FALSE;
     return ::RemoveDirectoryA(path);
 }
+namespace {
+bool readOnlyRefused = false;
+bool refusedAsReadOnly(LPCSTR path) {
+    if (!readOnlyRefused || !path) return false;
+    DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return true;
+}
+}  // namespace
+
+void refuseReadOnlyTargets(bool on) { readOnlyRefused = on; }
+
 BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
     if (failsHere("CopyFileA", str(existing) + "\n" + str(target))) return FALSE;
+    if (refusedAsReadOnly(target)) return FALSE;
     return ::CopyFileA(existing, target, failIfExists);
 }
 BOOL DeleteFileA(LPCSTR path) {
     if (failsHere("DeleteFileA", str(path))) return FALSE;
+    if (refusedAsReadOnly(path)) return FALSE;
     return ::DeleteFileA(path);
 }
 BOOL MoveFileA(LPCSTR existing, LPCSTR target) {

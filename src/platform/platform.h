@@ -187,6 +187,10 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
 // see what would be left to the next restart. Turning it on or off clears the record.
 void recordDelayedMoves(bool on);
 const std::vector<std::string>& delayedMoves();
+// Windows refuses to copy onto or delete a read-only file, even for an administrator; Wine
+// running as root does not. With this on, CopyFileA and DeleteFileA refuse such a file with
+// ERROR_ACCESS_DENIED as Windows does.
+void refuseReadOnlyTargets(bool on);
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localTime);
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);

@@ -55,6 +55,9 @@ std::string generationName(const std::string& base, int generation) {
 bool copyUnlessSelf(std::string_view path, const std::string& from, const std::string& to) {
     if (to.size() == path.size() && sameTextIgnoringCase(to, path, static_cast<int>(to.size())))
         return false;
+    // A copy of a read-only file is read-only too, and Windows would refuse to replace it:
+    // the file could then never get a new backup (nor be replaced after one).
+    setReadOnly(to, false);
     return ftnfco(from, to) == 0;
 }
 

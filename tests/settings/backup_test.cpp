@@ -133,6 +133,28 @@ TEST(BackupFile, TellsWhetherTheCopyIsInPlace) {
     EXPECT_EQ(testenv::readFile(dir + "form.bk1"), "current");
 }
 
+// A file installed read-only (as from a CD) gets a read-only copy; the next backup must still
+// take that copy's place, or the file could never be replaced again after its backup.
+TEST(BackupFile, ReplacesAReadOnlyCopyOfAReadOnlyFile) {
+    plat::refuseReadOnlyTargets(true);
+    std::string dir = testenv::scratch();
+    std::string file = dir + "SYMBOLE.SYS";
+    testenv::writeFile(file, "first");
+    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(BackupFileKeep(file, 2));
+    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    testenv::writeFile(file, "second");
+    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA((dir + "SYMBOLE.bk0").c_str(), FILE_ATTRIBUTE_READONLY);
+
+    EXPECT_TRUE(BackupFileKeep(file, 2));
+    EXPECT_EQ(testenv::readFile(dir + "SYMBOLE.bk0"), "second");
+    EXPECT_EQ(testenv::readFile(dir + "SYMBOLE.bk1"), "first");
+    EXPECT_EQ(testenv::readFile(file), "second");
+    plat::refuseReadOnlyTargets(false);
+    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // ---- Several generations -----------------------------------------------------------------
 
 namespace {
