@@ -120,3 +120,4 @@
 #define IDC_COLLECT_PROGRESS 1006
 #define IDC_COLLECT_STATUS 1105
 #define IDC_MSG_SOURCE_FOLDER_INVALID 1126  // hidden: the picked installation has no usable folder
+#define IDC_MSG_COLLECT_FAILED 1127  // hidden: the picked installation could not be collected

@@ -28,6 +28,12 @@ constexpr const char kUnusableFolderEnglish[] =
 constexpr const char kUnusableFolderGerman[] =
     "Der Ordner der gew\xE4" "hlten Installation kann nicht verwendet werden. Bitte w\xE4"
     "hlen Sie eine andere Installation.";
+constexpr const char kNotCollectedEnglish[] =
+    "The files of the selected installation could not be collected. Please select another "
+    "installation or go back.";
+constexpr const char kNotCollectedGerman[] =
+    "Die Dateien der gew\xE4" "hlten Installation konnten nicht gesammelt werden. Bitte w\xE4"
+    "hlen Sie eine andere Installation oder gehen Sie zur\xFC" "ck.";
 
 // The page is modal: one at a time.
 struct SourcePage {
@@ -132,12 +138,11 @@ bool selectionUsable() {
            isAbsoluteFolder(s.commonFolder) && isAbsoluteFolder(s.localFolder);
 }
 
-void refuseSelection(HWND page) {
-    std::string text =
-        dialogText(page, IDC_MSG_SOURCE_FOLDER_INVALID, static_cast<int>(limits::message));
-    if (text.empty())
-        text = isGermanSpeaking(installState.languageCode) ? kUnusableFolderGerman
-                                                          : kUnusableFolderEnglish;
+// Tells why the selected installation is not taken: the page's hidden text `textId`, or the
+// built-in text when the template carries none.
+void refuseSelection(HWND page, int textId, const char* english, const char* german) {
+    std::string text = dialogText(page, textId, static_cast<int>(limits::message));
+    if (text.empty()) text = isGermanSpeaking(installState.languageCode) ? german : english;
     int index = selectedIndex(page);
     if (index != CB_ERR) text += "\r\n\r\n" + listEntry(page, index);
     const std::string& title = installState.windowTitle;
@@ -166,7 +171,8 @@ void collect(HWND page) {
     // Nothing to collect: Next is disabled, so only a stray command gets here.
     if (selectedIndex(page) == CB_ERR) return;
     if (!selectionUsable()) {
-        refuseSelection(page);
+        refuseSelection(page, IDC_MSG_SOURCE_FOLDER_INVALID, kUnusableFolderEnglish,
+                        kUnusableFolderGerman);
         return;
     }
     sourcePage.collecting = true;
@@ -177,8 +183,19 @@ void collect(HWND page) {
     enable(page, IDC_SOURCE_LIST, false);
     plat::ShowWindow(plat::GetDlgItem(page, IDC_COLLECT_STATUS), SW_SHOW);
     showPendingMessages(page);
-    collectInstallation(s.systemFolder, s.commonFolder, s.localFolder, s.listedIsModern,
-                        s.collectFolder + "\\", plat::GetDlgItem(page, IDC_COLLECT_PROGRESS));
+    if (!collectInstallation(s.systemFolder, s.commonFolder, s.localFolder, s.listedIsModern,
+                             s.collectFolder + "\\",
+                             plat::GetDlgItem(page, IDC_COLLECT_PROGRESS))) {
+        // Going on would install without the user's data while he believes them transferred.
+        sourcePage.collecting = false;
+        plat::ShowWindow(plat::GetDlgItem(page, IDC_COLLECT_STATUS), SW_HIDE);
+        plat::SendDlgItemMessageA(page, IDC_COLLECT_PROGRESS, PBM_SETPOS, 0, 0);
+        enable(page, IDOK, true);
+        enable(page, IDCANCEL, true);
+        enable(page, IDC_SOURCE_LIST, true);
+        refuseSelection(page, IDC_MSG_COLLECT_FAILED, kNotCollectedEnglish, kNotCollectedGerman);
+        return;
+    }
     plat::EndDialog(page, 1);
 }
 

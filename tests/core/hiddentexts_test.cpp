@@ -53,6 +53,7 @@ const std::set<std::pair<int, int>> kCatalogue = {
     {IDD_NETWORK_MODERN, IDC_MSG_COMMON_FOLDER_INVALID},
     // update source
     {IDD_UPDATE_SOURCE, IDC_COLLECT_STATUS}, {IDD_UPDATE_SOURCE, IDC_MSG_SOURCE_FOLDER_INVALID},
+    {IDD_UPDATE_SOURCE, IDC_MSG_COLLECT_FAILED},
 };
 
 // The language codes of the installed application's own languages.

@@ -48,7 +48,7 @@ const DialogCase kDialogs[] = {
     {IDD_MODE, {kGerman, kSpanish, kFrench, kPolish, kEnglish}, {1113, 1115, 1117, IDCANCEL, IDOK}},
     {IDD_NETWORK_MODERN, {kGerman, kSpanish, kFrench, kEnglish}, {1061, 1005, 1028, 1081, 1117, 1125, IDOK}},
     {IDD_LICENSE, {kGerman, kPolish, kEnglish, kNeutral}, {1005, IDCANCEL, IDOK}},
-    {IDD_UPDATE_SOURCE, {kGerman, kEnglish}, {1003, 1005, 1006, 1105, 1117, 1126, IDCANCEL, IDOK}},
+    {IDD_UPDATE_SOURCE, {kGerman, kEnglish}, {1003, 1005, 1006, 1105, 1117, 1126, 1127, IDCANCEL, IDOK}},
 };
 
 INT_PTR CALLBACK inert(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }

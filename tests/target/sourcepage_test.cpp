@@ -388,6 +388,56 @@ TEST_F(SourcePage, AnInstallationWithoutUsableFoldersIsNotCollected) {
     EXPECT_TRUE(installState.systemFolder.empty());
 }
 
+// What the page shows once it has told the user: read by a timer that waits for the message
+// (the page dispatches waiting messages, timers too, while it collects).
+struct AfterRefusal {
+    bool seen = false, nextEnabled = false, backEnabled = false, listEnabled = false,
+         statusShown = true;
+};
+AfterRefusal& afterRefusal() {
+    static AfterRefusal state;
+    return state;
+}
+void CALLBACK readPageThenCancel(HWND page, UINT, UINT_PTR id, DWORD) {
+    if (plat::messageBoxLog().empty()) return;
+    KillTimer(page, id);
+    AfterRefusal& a = afterRefusal();
+    a.seen = true;
+    a.nextEnabled = PageDriver::enabled(page, IDOK);
+    a.backEnabled = PageDriver::enabled(page, IDCANCEL);
+    a.listEnabled = PageDriver::enabled(page, IDC_SOURCE_LIST);
+    a.statusShown = PageDriver::visible(page, IDC_COLLECT_STATUS);
+    PageDriver::press(page, IDCANCEL);
+}
+
+// A new installation must not go on without the data the user asked to take over.
+TEST_F(SourcePage, AnInstallationThatCannotBeCollectedKeepsThePageOpenWithAMessage) {
+    classicOnD();
+    plat::injectFault("FindFirstFileA", ERROR_ACCESS_DENIED, "D:\\Quilno\\*.*");
+    plat::scriptMessageBoxes({IDOK});
+    PageDriver driver;
+    std::string hidden, listed;
+    driver.on(IDD_UPDATE_SOURCE, [&](HWND page) {
+        hidden = PageDriver::text(page, IDC_MSG_COLLECT_FAILED);
+        listed = selected(page);
+        PageDriver::press(page, IDOK);
+        SetTimer(page, 1, 10, readPageThenCancel);
+    });
+    EXPECT_EQ(showUpdateSourcePage(), 0);
+    ASSERT_FALSE(hidden.empty());
+    ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
+    EXPECT_EQ(plat::messageBoxLog()[0].text, hidden + "\r\n\r\n" + listed);
+    EXPECT_EQ(plat::messageBoxLog()[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+    const AfterRefusal& a = afterRefusal();
+    ASSERT_TRUE(a.seen);
+    EXPECT_TRUE(a.nextEnabled);
+    EXPECT_TRUE(a.backEnabled);
+    EXPECT_TRUE(a.listEnabled);
+    EXPECT_FALSE(a.statusShown);
+    // The installation itself is left as it was.
+    EXPECT_EQ(testenv::readFile("D:\\Quilno\\classic.txt"), "classic");
+}
+
 TEST_F(SourcePage, HelpOpensTheInstallationHelpAndThePageStays) {
     installState.languageCode = 490;
     PageDriver driver;
