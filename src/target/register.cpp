@@ -2,6 +2,7 @@
 
 #include "core/state.h"
 #include "platform/platform.h"
+#include "target/layout.h"
 #include "transfer/primitives.h"
 
 #include <cstdio>
@@ -157,11 +158,13 @@ std::string timeText() {
     return text;
 }
 
-// A register path from a folder variable; the fallback when the variable is unset, or so
-// long that the path would not fit the 260 characters Windows accepts.
+// A register path from a folder variable; the fallback when the variable is unset, names
+// no absolute folder (a relative one would follow the current folder, and the register with
+// it), or is so long that the path would not fit the 260 characters Windows accepts.
 std::string pathUnder(const char* variable, const char* fallback, const char* rest) {
     std::string folder = environmentValue(variable);
-    if (folder.empty() || folder.size() + std::string_view(rest).size() > kMaxRegisterPath)
+    if (folder.empty() || !isAbsoluteFolder(folder) ||
+        folder.size() + std::string_view(rest).size() > kMaxRegisterPath)
         folder = fallback;
     return folder + rest;
 }

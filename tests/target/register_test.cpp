@@ -124,6 +124,25 @@ TEST_F(RegisterTest, WithoutAUsablePublicFolderTheDefaultOneIsUsed) {
     EXPECT_EQ(registerFilePath(), "C:\\Users\\Public\\quilnoinstall.ini");
 }
 
+// A folder variable that is no absolute folder would put the register beside whatever folder
+// the installer was started from, and move a file from there: it counts as unset, as it
+// does for the installation's own folders.
+TEST_F(RegisterTest, RelativeFolderVariablesCountAsUnset) {
+    const std::string old = programData_ + "\\Quilno\\quilnoinstall.ini";
+    const std::string oldContent = "[INSTALLATIONS]\r\n0001=D:\\Old\\\r\n";
+    testenv::writeFile(old, oldContent);
+    ASSERT_TRUE(SetCurrentDirectoryA(root_.c_str()));
+    testenv::setEnv("PUBLIC", "Public");
+    testenv::setEnv("ProgramData", "ProgramData");
+
+    std::string path = registerFilePath();
+    SetCurrentDirectoryA("C:\\");
+
+    EXPECT_EQ(path, "C:\\Users\\Public\\quilnoinstall.ini");
+    EXPECT_FALSE(testenv::exists(file_));
+    EXPECT_EQ(testenv::readFile(old), oldContent);
+}
+
 // ---- Installation-folder test ----
 
 namespace {
