@@ -31,6 +31,18 @@ void applyOption(std::string line) {
         installState.x64Variant = false;
 }
 
+// The version text becomes part of the shortcuts' file names ("Quilno 24.1.lnk"): a NUL
+// would cut such a name short (a file "Quilno " without ".lnk", written over whatever has
+// that name), a colon would make it a stream of another file, a backslash a folder. A disks.txt
+// saved as UTF-16 gives such a text.
+bool fitsInFileNames(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 32 ||
+            std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 bool readVersionNumber(std::string_view text, float* number) {
@@ -80,7 +92,8 @@ bool readPackageDescription() {
     if (readTextLine(reader, line, kLineLength)) {
         line.resize(5, ' ');
         s.versionText = line.substr(0, 5);
-        if (s.versionText[0] == ' ') s.versionText = kDefaultVersion;
+        if (s.versionText[0] == ' ' || !fitsInFileNames(s.versionText))
+            s.versionText = kDefaultVersion;
     } else {
         s.versionText = kDefaultVersion;
     }
