@@ -9,6 +9,8 @@
 #include "transfer/textfile.h"
 
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -69,7 +71,12 @@ bool readVersionNumber(std::string_view text, float* number) {
         if (exponentDigits == 0) return false;
     }
     if (i != digits.size()) return false;
-    *number = std::strtof(digits.c_str(), nullptr);
+    // The version code is the version times 100 as an integer; an exponent can name a
+    // version beyond it (or beyond a float), which no code stands for.
+    float value = std::strtof(digits.c_str(), nullptr);
+    if (!std::isfinite(value) || std::fabs(static_cast<double>(value)) * 100.0 > INT_MAX)
+        return false;
+    *number = value;
     return true;
 }
 

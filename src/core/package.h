@@ -9,5 +9,6 @@
 bool readPackageDescription();
 
 // The version text read as a number in a field of width 5 (blanks ignored, a decimal point
-// honoured); false when it is not a number.
+// honoured); false when it is not a number, or one whose version code (times 100) would not
+// fit an integer.
 bool readVersionNumber(std::string_view text, float* number);

@@ -177,6 +177,9 @@ const VersionNumberCase kVersionNumbers[] = {
     {"23.0 ", true, 23.0f}, {"24.10", true, 24.1f}, {"2 3.5", true, 23.5f}, {"-1.5 ", true, -1.5f},
     {"1.5E1", true, 15.0f}, {"23.V ", false, 0},    {"     ", false, 0},    {".    ", false, 0},
     {"1.2.3", false, 0},    {"12E  ", false, 0},    {"abc  ", false, 0},    {"2300 ", true, 2300.0f},
+    // The version code is the version times 100 as an integer: a version beyond that (or
+    // beyond a float) is no number, not an undefined code.
+    {"1E7  ", true, 1e7f},  {"3E7  ", false, 0},    {"9E99 ", false, 0},    {"-9E38", false, 0},
 };
 
 class VersionNumber : public ::testing::TestWithParam<VersionNumberCase> {};
