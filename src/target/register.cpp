@@ -98,8 +98,9 @@ private:
         for (DWORD at = 0; at < length;) {
             std::string_view entry(text + at);
             at += static_cast<DWORD>(entry.size()) + 1;
+            // A line without an equals sign is a key without a value: as the first of its
+            // key it makes the number free, whatever a later line of that key says.
             size_t equals = entry.find('=');
-            if (equals == std::string_view::npos) continue;
             std::string_view key = trimBlanks(entry.substr(0, equals));
             if (!isDigits4(key)) continue;
             size_t number = static_cast<size_t>((key[0] - '0') * 1000 + (key[1] - '0') * 100 +
@@ -107,6 +108,7 @@ private:
             // Of a key written twice, the profile functions give the first.
             if (number == 0 || seen[number]) continue;
             seen[number] = true;
+            if (equals == std::string_view::npos) continue;
             std::string_view value = trimBlanks(entry.substr(equals + 1));
             if (value.empty()) continue;
             if (value.front() == '"' || value.front() == '\'' || value.size() >= kValueSize - 1) {

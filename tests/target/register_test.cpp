@@ -413,6 +413,22 @@ TEST_F(RegisterTest, IndexValuesAreTakenAsTheProfileFunctionsGiveThem) {
     EXPECT_EQ(find(c), 3);
 }
 
+// A key line without an equals sign is a key without a value to the profile functions: the
+// first of the keys, read as the default, so the number is free and a later line of the same key counts for
+// nothing (found under that number, its installation could be blanked or its uninstall entry
+// taken by the wrong one).
+TEST_F(RegisterTest, AKeyLineWithoutEqualsSignIsTheFirstKeyAndEmpty) {
+    std::string b = installation(root_ + "B");
+    testenv::writeFile(file_, "[INSTALLATIONS]\r\n"
+                              "0003\r\n"
+                              "0003=" + b + "\r\n"
+                              "0010=" + b + "\r\n"
+                              "[0010]\r\nNAMHOM=B\r\n");
+    ASSERT_EQ(value("INSTALLATIONS", "0003"), "<none>");  // the default: no value
+    EXPECT_EQ(findInstallation(b, static_cast<int>(b.size()) - 1), 10);
+    EXPECT_EQ(listAll(), (std::vector<std::string>{"B|classic|32"}));
+}
+
 // ---- Damaged and unreadable registers ----
 
 TEST_F(RegisterTest, ADamagedRegisterNeitherCrashesNorSpoilsOtherEntries) {
