@@ -63,12 +63,14 @@ std::string withoutTrailingBackslash(std::string folder) {
 }
 
 // A registry text of up to 260 characters into `text`; false, leaving `text` alone, when it
-// cannot be read or is empty.
+// cannot be read, is empty or is longer (a text stored without its NUL can fill the whole
+// buffer, and cut it would name another folder).
 bool readRegistryText(const char* key, const char* valueName, std::string& text) {
     char buffer[kRegistryTextSize + 1] = {};
     DWORD count = 0;
     if (!GetRegKeyValue(key, valueName, buffer, count, static_cast<int>(std::strlen(key)),
-                        static_cast<int>(std::strlen(valueName)), sizeof buffer))
+                        static_cast<int>(std::strlen(valueName)), sizeof buffer) ||
+        count > kRegistryTextSize)
         return false;
     std::string value(beforeNul(std::string_view(buffer, kRegistryTextSize)));
     if (value.empty()) return false;

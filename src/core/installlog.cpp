@@ -5,6 +5,7 @@
 #include "core/state.h"
 #include "integration/launcher.h"
 #include "platform/platform.h"
+#include "target/layout.h"
 #include "transfer/primitives.h"
 
 #include <cstdio>
@@ -28,10 +29,12 @@ bool& runLog() {
 
 // The folder of TMP joined with the log name, or the fallback on drive C: when TMP is unset
 // or so long that the name would not fit the 80 characters the name is kept in (a cut name
-// would put the log somewhere nobody looks, or fail for a reason the user cannot see).
+// would put the log somewhere nobody looks, or fail for a reason the user cannot see). A
+// relative TMP counts as unset: the log would lie beside the package, and once the current
+// folder changes its name would name another file.
 std::string firstLogName() {
     const std::string& temp = installState.tempFolder;
-    if (temp.empty()) return kFallbackLog;
+    if (temp.empty() || !isAbsoluteFolder(temp)) return kFallbackLog;
     // A TMP that ends in a backslash already has its separator.
     std::string name = temp.back() == '\\' ? temp + (kLogName + 1) : temp + kLogName;
     if (name.size() > limits::logFileName) return kFallbackLog;

@@ -15,7 +15,8 @@
 // opened by start-up, written from its beginning, and the calls below neither create another
 // log, nor close, delete or show it; endRun() writes its last line and closes it.
 
-// Creates the log as tempFolder + "\qlnoinst.log" (or "c:\qlnoinst.log" without TMP), or,
+// Creates the log as tempFolder + "\qlnoinst.log" (or "c:\qlnoinst.log" without TMP, or
+// with a relative TMP or one too long for the 80-character name), or,
 // when that file cannot be opened, as "qlnoin01.log" ... "qlnoin99.log" in the same place.
 // After 100 failed attempts it tells the user (owner: the page being left) and returns false.
 // A log that is still open is closed (and kept) first.

@@ -9,6 +9,8 @@
 #include "transfer/textfile.h"
 
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -29,6 +31,18 @@ void applyOption(std::string line) {
         installState.x64Variant = true;
     else if (line.compare(0, 3, "X86") == 0)
         installState.x64Variant = false;
+}
+
+// The version text becomes part of the shortcuts' file names ("Quilno 24.1.lnk"): a NUL
+// would cut such a name short (a file "Quilno " without ".lnk", written over whatever has
+// that name), a colon would make it a stream of another file, a backslash a folder. A disks.txt
+// saved as UTF-16 gives such a text.
+bool fitsInFileNames(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 32 ||
+            std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -57,7 +71,12 @@ bool readVersionNumber(std::string_view text, float* number) {
         if (exponentDigits == 0) return false;
     }
     if (i != digits.size()) return false;
-    *number = std::strtof(digits.c_str(), nullptr);
+    // The version code is the version times 100 as an integer; an exponent can name a
+    // version beyond it (or beyond a float), which no code stands for.
+    float value = std::strtof(digits.c_str(), nullptr);
+    if (!std::isfinite(value) || std::fabs(static_cast<double>(value)) * 100.0 > INT_MAX)
+        return false;
+    *number = value;
     return true;
 }
 
@@ -80,7 +99,8 @@ bool readPackageDescription() {
     if (readTextLine(reader, line, kLineLength)) {
         line.resize(5, ' ');
         s.versionText = line.substr(0, 5);
-        if (s.versionText[0] == ' ') s.versionText = kDefaultVersion;
+        if (s.versionText[0] == ' ' || !fitsInFileNames(s.versionText))
+            s.versionText = kDefaultVersion;
     } else {
         s.versionText = kDefaultVersion;
     }

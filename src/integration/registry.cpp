@@ -80,9 +80,12 @@ bool readShellFolder(bool allUsers, const char* machineValue, const char* userVa
                       kShellFolders;
     std::string_view value = allUsers ? machineValue : userValue;
     DWORD before = byteCount;
+    // A folder that leaves no room for its NUL (stored without one) does not fit: cut or
+    // unterminated it would name another folder.
     if (GetRegKeyValue(key, value, buffer, byteCount, static_cast<int>(key.size()),
-                       static_cast<int>(value.size()), bufferSize)) {
-        if (buffer && byteCount < bufferSize) buffer[byteCount] = '\0';
+                       static_cast<int>(value.size()), bufferSize) &&
+        buffer && byteCount < bufferSize) {
+        buffer[byteCount] = '\0';
         return true;
     }
     byteCount = before;
@@ -196,8 +199,10 @@ bool GetRegKeyValue(std::string_view keyPath, std::string_view valueName, void* 
     LONG status = plat::RegQueryValueExA(key, name.c_str(), nullptr, &type,
                                          static_cast<LPBYTE>(buffer), &byteCount);
     bool found = status == ERROR_SUCCESS;
+    // A text some program stored without its NUL is counted without one: only a NUL that is
+    // there is left out, or the text would lose its last character.
     if (found && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) &&
-        byteCount > 1)
+        byteCount > 1 && buffer && static_cast<const char*>(buffer)[byteCount - 1] == '\0')
         --byteCount;
     closeUnlessPredefined(key);
     return found;

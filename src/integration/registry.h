@@ -35,14 +35,16 @@ LONG SetRegKeyValue(std::string_view keyPath, const char* valueName, const DWORD
 LONG RemoveRegKey(std::string_view keyPath, int keyPathLength);
 
 // Reads one value into the buffer (bufferSize bytes). On success byteCount is the number of
-// bytes read, for text values without the terminating NUL. When the key cannot be opened
-// the result is false and byteCount is left as it was.
+// bytes read, for text values without the terminating NUL (a text stored without one is
+// counted whole). When the key cannot be opened the result is false and byteCount is left
+// as it was.
 bool GetRegKeyValue(std::string_view keyPath, std::string_view valueName, void* buffer,
                     DWORD& byteCount, int keyPathLength, int valueNameLength, DWORD bufferSize);
 
 // The start-menu programs folder and the desktop folder of all users or of the current user,
 // from the shell-folder key. When the registry does not answer, the buffer receives a fixed
 // fallback folder (NUL-terminated), byteCount is left as it was and the result is false, so
-// the caller can still go on with that folder.
+// the caller can still go on with that folder. So it does for a folder that leaves no room
+// for its NUL in the buffer.
 bool GetProgramsFolder(char* buffer, DWORD& byteCount, bool allUsers, DWORD bufferSize);
 bool GetDesktopFolder(char* buffer, DWORD& byteCount, bool allUsers, DWORD bufferSize);

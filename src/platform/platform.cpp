@@ -828,16 +828,20 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
     return ::RegSetValueExA(key, valueName, reserved, type, data, size);
 }
 namespace {
+struct OverriddenText {
+    std::string text;
+    bool terminated = true;  // stored with its NUL
+};
 // (lower-cased key path, lower-cased value name) -> text read instead of the stored value
-std::map<std::pair<std::string, std::string>, std::string>& registryOverrides() {
-    static std::map<std::pair<std::string, std::string>, std::string> texts;
+std::map<std::pair<std::string, std::string>, OverriddenText>& registryOverrides() {
+    static std::map<std::pair<std::string, std::string>, OverriddenText> texts;
     return texts;
 }
 }  // namespace
 
 void overrideRegistryText(const std::string& keyPath, const std::string& valueName,
-                          const std::string& text) {
-    registryOverrides()[{lowerAscii(keyPath), lowerAscii(valueName)}] = text;
+                          const std::string& text, bool storedWithNul) {
+    registryOverrides()[{lowerAscii(keyPath), lowerAscii(valueName)}] = {text, storedWithNul};
 }
 
 void clearRegistryOverrides() { registryOverrides().clear(); }
@@ -849,15 +853,19 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
     if (!registryOverrides().empty()) {
         auto it = registryOverrides().find({lowerAscii(keyPathOf(key)), lowerAscii(str(valueName))});
         if (it != registryOverrides().end()) {
-            // Answered as Windows answers for a REG_SZ value: the text and its NUL.
-            DWORD needed = static_cast<DWORD>(it->second.size() + 1);
+            // Answered as Windows answers for a REG_SZ value: the text and its NUL. A text
+            // stored without a NUL is counted without one, and gets one only where the
+            // caller's buffer has room for it.
+            const OverriddenText& answer = it->second;
+            DWORD needed = static_cast<DWORD>(answer.text.size() + (answer.terminated ? 1 : 0));
             if (type) *type = REG_SZ;
             if (!size) return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
             DWORD room = *size;
             *size = needed;
             if (!data) return ERROR_SUCCESS;
             if (room < needed) return ERROR_MORE_DATA;
-            std::memcpy(data, it->second.c_str(), needed);
+            std::memcpy(data, answer.text.data(), answer.text.size());
+            if (room > answer.text.size()) data[answer.text.size()] = '\0';
             return ERROR_SUCCESS;
         }
     }

@@ -254,8 +254,10 @@ LONG RegCloseKey(HKEY key);
 // the desktop into a scratch folder). keyPath is the full path as keyPathOf() gives it,
 // compared letter case ignored; the key itself must exist. Reads of other values, and every
 // write, reach the registry as usual. (A value can be made missing with injectFault.)
+// Without storedWithNul the text is answered as a value some program stored without its
+// terminating NUL.
 void overrideRegistryText(const std::string& keyPath, const std::string& valueName,
-                          const std::string& text);
+                          const std::string& text, bool storedWithNul = true);
 void clearRegistryOverrides();
 // The key path a handle was opened under ("HKEY_CURRENT_USER\Software\..."), as far as this
 // layer has seen it; used for fault subjects and by tests to check that handles are closed.

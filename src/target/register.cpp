@@ -2,6 +2,7 @@
 
 #include "core/state.h"
 #include "platform/platform.h"
+#include "target/layout.h"
 #include "transfer/primitives.h"
 
 #include <cstdio>
@@ -97,8 +98,9 @@ private:
         for (DWORD at = 0; at < length;) {
             std::string_view entry(text + at);
             at += static_cast<DWORD>(entry.size()) + 1;
+            // A line without an equals sign is a key without a value: as the first of its
+            // key it makes the number free, whatever a later line of that key says.
             size_t equals = entry.find('=');
-            if (equals == std::string_view::npos) continue;
             std::string_view key = trimBlanks(entry.substr(0, equals));
             if (!isDigits4(key)) continue;
             size_t number = static_cast<size_t>((key[0] - '0') * 1000 + (key[1] - '0') * 100 +
@@ -106,6 +108,7 @@ private:
             // Of a key written twice, the profile functions give the first.
             if (number == 0 || seen[number]) continue;
             seen[number] = true;
+            if (equals == std::string_view::npos) continue;
             std::string_view value = trimBlanks(entry.substr(equals + 1));
             if (value.empty()) continue;
             if (value.front() == '"' || value.front() == '\'' || value.size() >= kValueSize - 1) {
@@ -157,11 +160,13 @@ std::string timeText() {
     return text;
 }
 
-// A register path from a folder variable; the fallback when the variable is unset, or so
-// long that the path would not fit the 260 characters Windows accepts.
+// A register path from a folder variable; the fallback when the variable is unset, names
+// no absolute folder (a relative one would follow the current folder, and the register with
+// it), or is so long that the path would not fit the 260 characters Windows accepts.
 std::string pathUnder(const char* variable, const char* fallback, const char* rest) {
     std::string folder = environmentValue(variable);
-    if (folder.empty() || folder.size() + std::string_view(rest).size() > kMaxRegisterPath)
+    if (folder.empty() || !isAbsoluteFolder(folder) ||
+        folder.size() + std::string_view(rest).size() > kMaxRegisterPath)
         folder = fallback;
     return folder + rest;
 }

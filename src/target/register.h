@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 
-// The register's path (PUBLIC, else C:\Users\Public). A register left at the older place
-// (ProgramData\Quilno) is moved here first, unless one is here already.
+// The register's path (PUBLIC when it names an absolute folder, else C:\Users\Public). A
+// register left at the older place (ProgramData\Quilno, with the same rule) is moved here
+// first, unless one is here already.
 std::string registerFilePath();
 
 // True when the folder (its first `length` characters, ending in a backslash) holds an

@@ -320,7 +320,14 @@ bool konDriveRewrite(std::string_view file, std::string_view drive) {
                   : std::string("\\");
 
     std::string line;
+    // A line this long is taken for a damaged file: written back cut, the rest of it would
+    // be lost, so the file is left as it was.
+    bool overlong = false;
     for (int number = 1; readTextLine(reader, line, kKonLineLimit); ++number) {
+        if (line.size() >= kKonLineLimit) {
+            overlong = true;
+            break;
+        }
         std::string text = trimmedText(line);
         if (number == 4) {
             if (text.empty())
@@ -341,7 +348,7 @@ bool konDriveRewrite(std::string_view file, std::string_view drive) {
         if (text.empty()) text.assign(1, ' ');
         writeTextLine(writer, text);
     }
-    bool readAll = !reader.failed;
+    bool readAll = !reader.failed && !overlong;
     closeTextReader(reader);
     bool written = closeTextWriter(writer);
     if (readAll && written) return true;

@@ -57,7 +57,8 @@ int relocationQuestion(std::string_view place);
 // (lower-cased, for example n:\quilno\kt&pa_m\mas\), a line 12 beginning with a backslash or
 // a drive gets the new drive. True when the file was rewritten; false when nothing was
 // changed (no backup could be made, a file could not be opened) or the rewrite failed part
-// way, in which case the previous version is put back.
+// way or met a line of 64 KiB or more (a damaged file), in which case the previous version
+// is put back.
 bool konDriveRewrite(std::string_view file, std::string_view drive);
 
 // The table as it stands (seven fixed entries once the first item was examined, then the

@@ -743,6 +743,16 @@ TEST_F(Finishing, WordpadWithoutAppPathsValueIsLookedForUnderProgramFiles) {
     EXPECT_EQ(findWordpad(), "D:\\Programme\\Windows NT\\Zubeh\xF6r\\wordpad.exe");
 }
 
+// A registry folder longer than the 260 characters it is read with is not used cut short.
+TEST_F(Finishing, WordpadIsNotLookedForUnderACutProgramFilesFolder) {
+    plat::injectFault("RegOpenKeyA", ERROR_FILE_NOT_FOUND, "App Paths\\WORDPAD.EXE");
+    plat::overrideRegistryText(kCurrentVersion, "PF_AccessoriesName", "Accessories");
+    // 261 characters, stored without a NUL, fill the whole read buffer.
+    plat::overrideRegistryText(kCurrentVersion, "ProgramFilesDir",
+                               "D:\\" + std::string(258, 'p'), false);
+    EXPECT_EQ(findWordpad(), "C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe");
+}
+
 namespace {
 
 struct ExitCase {

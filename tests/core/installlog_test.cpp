@@ -110,8 +110,11 @@ TEST(InstallLog, NoNameAfterAHundredAttemptsIsReported) {
     EXPECT_TRUE(plat::launchLog().empty());
 }
 
-// The name without TMP, and with a TMP too long for the 80 characters of the name. Only
-// this test uses c:\qlnoinst.log, so that tests running side by side do not meet there.
+// The name without TMP, with a TMP too long for the 80 characters of the name, and with a
+// relative TMP: a log beside the folder the installer was started from (often a read-only
+// medium) could not be made, and after the finishing actions change the current folder it
+// would be deleted or shown under a name that names another file. Only this test uses
+// c:\qlnoinst.log, so that tests running side by side do not meet there.
 TEST(InstallLog, NameFallsBackToDriveCWithoutAUsableTmp) {
     std::string base = testenv::scratch();
     // Folders of exactly 67 and 68 characters.
@@ -119,6 +122,8 @@ TEST(InstallLog, NameFallsBackToDriveCWithoutAUsableTmp) {
     std::string tooLong = base + std::string(68 - base.size(), 'g');
     testenv::makeFolder(fits);
     testenv::makeFolder(tooLong);
+    testenv::makeFolder(base + "Temp");
+    ASSERT_TRUE(SetCurrentDirectoryA(base.c_str()));
 
     struct Case {
         std::string tmp, expected;
@@ -127,6 +132,7 @@ TEST(InstallLog, NameFallsBackToDriveCWithoutAUsableTmp) {
         {fits, fits + "\\qlnoinst.log"},
         {fits + "\\", fits + "\\qlnoinst.log"},
         {tooLong, "c:\\qlnoinst.log"},
+        {"Temp", "c:\\qlnoinst.log"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tmp);
@@ -139,6 +145,8 @@ TEST(InstallLog, NameFallsBackToDriveCWithoutAUsableTmp) {
         EXPECT_FALSE(testenv::exists(c.expected));
     }
     EXPECT_TRUE(testenv::readFile(fits + "\\qlnoinst.log").empty());
+    EXPECT_FALSE(testenv::exists(base + "Temp\\qlnoinst.log"));
+    SetCurrentDirectoryA("C:\\");
 }
 
 namespace {

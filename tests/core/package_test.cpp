@@ -32,6 +32,16 @@ std::string bytes(const char (&text)[N]) {
     return std::string(text, N - 1);
 }
 
+// A text saved as UTF-16 (little-endian, with its byte-order mark), as some editors save it.
+std::string utf16(const std::string& text) {
+    std::string out = "\xff\xfe";
+    for (char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
 const DisksCase kDisksCases[] = {
     {"OnlyLineOne", "      00000003\r\n", "23.0 ", 23.0f, true, false},
     {"Empty", "", "23.0 ", 23.0f, true, false},
@@ -50,6 +60,13 @@ const DisksCase kDisksCases[] = {
     {"UnixLineEnds", "x\n23.5\nQUILNOFA\nX86\n", "23.5 ", 23.5f, false, true},
     {"TrailingNulsIgnored", bytes("x\r\n23.0\r\nX86\0\0\0\r\n"), "23.0 ", 23.0f, false, false},
     {"BinaryVersion", "x\r\n\xff\xfe" "23\r\nX86\r\n", "\xff\xfe" "23 ", 23.0f, false, false},
+    // The version goes into the names of the shortcuts: a NUL would cut a name ("Quilno "
+    // without ".lnk"), a colon make it a stream of another file ("Quilno 24" holding
+    // "1.lnk"), a slash a folder; such a text is no version.
+    {"Utf16File", utf16("      00000001\r\n24.1\r\nX86\r\n"), "23.0 ", 23.0f, true, false},
+    {"ControlCharacterInVersion", "x\r\n24\t1\r\nX86\r\n", "23.0 ", 23.0f, false, false},
+    {"ColonInVersion", "x\r\n24:1\r\n", "23.0 ", 23.0f, true, false},
+    {"SlashInVersion", "x\r\n2/4\\1\r\n", "23.0 ", 23.0f, true, false},
     {"BinaryGarbageLines", bytes("\x01\x02\x00\xff\r\n23.0\r\n\x00\x80\x81\xfe\r\nX86\r\n"), "23.0 ", 23.0f, false, false},
     // The part of a line beyond 1024 characters is not a line of its own.
     {"OverlongLineTailIsNoOption", "x\r\n23.0\r\nX86\r\n" + longLine(1500, 'A') + "X64\r\n", "23.0 ", 23.0f, false, false},
@@ -160,6 +177,9 @@ const VersionNumberCase kVersionNumbers[] = {
     {"23.0 ", true, 23.0f}, {"24.10", true, 24.1f}, {"2 3.5", true, 23.5f}, {"-1.5 ", true, -1.5f},
     {"1.5E1", true, 15.0f}, {"23.V ", false, 0},    {"     ", false, 0},    {".    ", false, 0},
     {"1.2.3", false, 0},    {"12E  ", false, 0},    {"abc  ", false, 0},    {"2300 ", true, 2300.0f},
+    // The version code is the version times 100 as an integer: a version beyond that (or
+    // beyond a float) is no number, not an undefined code.
+    {"1E7  ", true, 1e7f},  {"3E7  ", false, 0},    {"9E99 ", false, 0},    {"-9E38", false, 0},
 };
 
 class VersionNumber : public ::testing::TestWithParam<VersionNumberCase> {};

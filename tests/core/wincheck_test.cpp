@@ -145,6 +145,21 @@ TEST_F(VersionTest, RegistryFactsAreReadOncePerRun) {
     EXPECT_EQ(again.minor, 3);
 }
 
+// Some programs store registry texts without their NUL; the facts are then read whole, not
+// one character short (build 22631 read as 2263 would hide Windows 11).
+TEST_F(VersionTest, FactsStoredWithoutTheirNulAreReadWhole) {
+    plat::setVersionAnswer(6, 2, 9200);
+    plat::overrideRegistryText(kVersionKey, "CurrentVersion", "6.3", false);
+    plat::overrideRegistryText(kVersionKey, "ProductName", "Windows Server", false);
+    plat::overrideRegistryText(kVersionKey, "CurrentBuildNumber", "22631", false);
+
+    WindowsVersion v = classifyWindows();
+    EXPECT_EQ(installState.osCurrentVersion, 63);
+    EXPECT_EQ(installState.osBuild, 22631);
+    EXPECT_EQ(v.major, 11);
+    EXPECT_EQ(v.minor, 0);
+}
+
 // What a 32-bit process reads in the test prefix (made with winecfg -v win10).
 TEST_F(VersionTest, PrefixFactsGiveWindows10) {
     WindowsVersion v = classifyWindows();

@@ -192,6 +192,31 @@ TEST_F(RegistryTest, ReadingWhatIsNotThere) {
                                 sizeof buffer));
 }
 
+// A text value that some program stored without its NUL is read whole: only a NUL that is
+// there is left out of the count.
+TEST_F(RegistryTest, ATextStoredWithoutItsNulIsReadWhole) {
+    std::string path = base_ + "\\Bare";
+    // Windows counts a NUL right after the text in; here none follows.
+    ASSERT_EQ(setText(path, "Folder", "C:\\Data\\DesktopX", 15), 0);
+    ASSERT_EQ(setText(path, "Empty", "", 1), 0);
+    char buffer[64];
+    std::memset(buffer, 'x', sizeof buffer);
+    DWORD count = 0;
+    ASSERT_TRUE(GetRegKeyValue(path, "Folder", buffer, count, static_cast<int>(path.size()), 6,
+                               sizeof buffer));
+    EXPECT_EQ(count, 15u);
+    EXPECT_EQ(std::string(buffer, count), "C:\\Data\\Desktop");
+    // A value that fills the buffer exactly, without a NUL, keeps its last character too.
+    char exact[15];
+    ASSERT_TRUE(GetRegKeyValue(path, "Folder", exact, count, static_cast<int>(path.size()), 6,
+                               sizeof exact));
+    EXPECT_EQ(std::string(exact, count), "C:\\Data\\Desktop");
+    // With its NUL, as before, the count leaves it out.
+    ASSERT_TRUE(GetRegKeyValue(path, "Empty", buffer, count, static_cast<int>(path.size()), 5,
+                               sizeof buffer));
+    EXPECT_STREQ(buffer, "");
+}
+
 namespace {
 
 struct PathCase {
@@ -343,4 +368,26 @@ TEST(ShellFolders, WithoutTheValuesTheFixedFoldersAreGiven) {
     EXPECT_FALSE(GetDesktopFolder(small, count, false, sizeof small));
     EXPECT_STREQ(small, "c:\\wind");
     EXPECT_EQ(plat::openKeyCount(), 0);
+}
+
+// A shell folder stored without its NUL names that very folder; one that leaves no room for
+// a NUL in the caller's buffer is too long, and is neither cut nor left unterminated.
+TEST(ShellFolders, AFolderStoredWithoutItsNulIsNeitherCutNorUnterminated) {
+    const std::string key = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\"
+                            "Explorer\\Shell Folders";
+    plat::overrideRegistryText(key, "Desktop", "C:\\t\\Desktop", false);
+    char buffer[MAX_PATH];
+    std::memset(buffer, 'x', sizeof buffer);
+    DWORD count = 0;
+    EXPECT_TRUE(GetDesktopFolder(buffer, count, false, sizeof buffer));
+    EXPECT_STREQ(buffer, "C:\\t\\Desktop");
+    EXPECT_EQ(count, 12u);
+
+    plat::overrideRegistryText(key, "Programs", "C:\\" + std::string(MAX_PATH - 3, 'p'), false);
+    std::memset(buffer, 'x', sizeof buffer);
+    count = 99;
+    EXPECT_FALSE(GetProgramsFolder(buffer, count, false, sizeof buffer));
+    EXPECT_STREQ(buffer, "c:\\windows\\startmen\xFC\\programme");
+    EXPECT_EQ(count, 99u);
+    plat::clearRegistryOverrides();
 }

@@ -124,6 +124,25 @@ TEST_F(RegisterTest, WithoutAUsablePublicFolderTheDefaultOneIsUsed) {
     EXPECT_EQ(registerFilePath(), "C:\\Users\\Public\\quilnoinstall.ini");
 }
 
+// A folder variable that is no absolute folder would put the register beside whatever folder
+// the installer was started from, and move a file from there: it counts as unset, as it
+// does for the installation's own folders.
+TEST_F(RegisterTest, RelativeFolderVariablesCountAsUnset) {
+    const std::string old = programData_ + "\\Quilno\\quilnoinstall.ini";
+    const std::string oldContent = "[INSTALLATIONS]\r\n0001=D:\\Old\\\r\n";
+    testenv::writeFile(old, oldContent);
+    ASSERT_TRUE(SetCurrentDirectoryA(root_.c_str()));
+    testenv::setEnv("PUBLIC", "Public");
+    testenv::setEnv("ProgramData", "ProgramData");
+
+    std::string path = registerFilePath();
+    SetCurrentDirectoryA("C:\\");
+
+    EXPECT_EQ(path, "C:\\Users\\Public\\quilnoinstall.ini");
+    EXPECT_FALSE(testenv::exists(file_));
+    EXPECT_EQ(testenv::readFile(old), oldContent);
+}
+
 // ---- Installation-folder test ----
 
 namespace {
@@ -392,6 +411,22 @@ TEST_F(RegisterTest, IndexValuesAreTakenAsTheProfileFunctionsGiveThem) {
     recordInstallation(false, false, false);
     EXPECT_EQ(value("INSTALLATIONS", "0003"), c);
     EXPECT_EQ(find(c), 3);
+}
+
+// A key line without an equals sign is a key without a value to the profile functions: the
+// first of the keys, read as the default, so the number is free and a later line of the same key counts for
+// nothing (found under that number, its installation could be blanked or its uninstall entry
+// taken by the wrong one).
+TEST_F(RegisterTest, AKeyLineWithoutEqualsSignIsTheFirstKeyAndEmpty) {
+    std::string b = installation(root_ + "B");
+    testenv::writeFile(file_, "[INSTALLATIONS]\r\n"
+                              "0003\r\n"
+                              "0003=" + b + "\r\n"
+                              "0010=" + b + "\r\n"
+                              "[0010]\r\nNAMHOM=B\r\n");
+    ASSERT_EQ(value("INSTALLATIONS", "0003"), "<none>");  // the default: no value
+    EXPECT_EQ(findInstallation(b, static_cast<int>(b.size()) - 1), 10);
+    EXPECT_EQ(listAll(), (std::vector<std::string>{"B|classic|32"}));
 }
 
 // ---- Damaged and unreadable registers ----

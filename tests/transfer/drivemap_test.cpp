@@ -562,6 +562,20 @@ TEST(KonDriveRewrite, WithoutAFreshBackupTheFileIsLeftAlone) {
     EXPECT_EQ(testenv::readFile(folder + "quilno_s.kon"), current);
 }
 
+// A line longer than any a measurement-system file holds marks a damaged file: written back
+// cut, the rest of that line would be lost, so the file stays as it was.
+TEST(KonDriveRewrite, AnOverlongLineLeavesTheFileAsItWas) {
+    std::string folder = testenv::scratch();
+    const std::string current =
+        konLines({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
+                  std::string(70000, 'z') + "end", "14"});
+    testenv::writeFile(folder + "quilno_s.kon", current);
+
+    EXPECT_FALSE(konDriveRewrite(folder + "quilno_s.kon", "N"));
+
+    EXPECT_EQ(testenv::readFile(folder + "quilno_s.kon"), current);
+}
+
 TEST(KonDriveRewrite, AFailedWriteBringsThePreviousVersionBack) {
     std::string folder = testenv::scratch();
     const std::string current = konLines({"1", "2", "3", "4", "C:\\new\\", "6", "7"});
