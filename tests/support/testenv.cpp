@@ -17,6 +17,10 @@ std::string currentTestName() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     if (!info) return "none";
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    // The same test runs once per user-interface language, those runs side by side: each
+    // needs a scratch folder of its own.
+    const char* runLanguage = std::getenv("QUILNO_TEST_LANGUAGE");
+    if (runLanguage && *runLanguage) name += std::string(".") + runLanguage;
     for (char& c : name)
         if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?') c = '_';
     return name;
