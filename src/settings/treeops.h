@@ -10,6 +10,10 @@
 // so they can call each other, and run while a caller walks ftnfns4 or FTNFNS, without
 // ending anyone's search.
 //
+// A folder that is a link to another place (a junction or a symbolic link) is no part of the
+// tree for the deleting and moving operations: they never enter it, and where they remove
+// folders they remove the link itself. The copying ones follow it.
+//
 // Failures are silent except for the one message of FtnDelTree; each failure point hands a
 // short tag (the operation's name and "-0" list memory refused, "-1" unusable folder
 // argument, "-2" list full, "-3" search failure) to the error hook, which takes no action.
