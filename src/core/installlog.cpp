@@ -158,6 +158,13 @@ std::string rightAligned(long number, int width) {
 
 void writeLogLine(std::string_view text) { writeWhole(std::string(beforeNul(text))); }
 
+void writeNoticeLine(std::string_view text) {
+    std::string line(beforeNul(text));
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    writeWhole(line);
+}
+
 void writeLogLine(std::string_view text, std::string_view path) {
     std::string line(beforeNul(text));
     line += beforeNul(path);

@@ -55,6 +55,10 @@ void writeLogLine(std::string_view text);
 void writeLogLine(std::string_view text, std::string_view path);
 void writeLogLine(std::string_view text, std::string_view value, long code, int codeWidth);
 
+// A notice that nobody would answer in a silent run, as one line of the log (line breaks
+// become blanks).
+void writeNoticeLine(std::string_view text);
+
 // A number right-aligned in `width` columns. A number that needs more columns is written in
 // full rather than cut or starred, so that no error code is lost.
 std::string rightAligned(long number, int width);

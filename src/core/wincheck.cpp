@@ -1,5 +1,6 @@
 #include "core/wincheck.h"
 
+#include "core/installlog.h"
 #include "core/state.h"
 #include "integration/launcher.h"
 #include "integration/registry.h"
@@ -97,7 +98,13 @@ const char* textOr(const std::string& text, const char* builtIn) {
     return text.empty() ? builtIn : text.c_str();
 }
 
+// In a silent run, where nobody would answer the box, the notice goes to the install log:
+// the run goes on or ends with its exit code instead of waiting.
 void showVersionMessage(const char* text, UINT icon) {
+    if (installState.silent) {
+        writeNoticeLine(text);
+        return;
+    }
     plat::MessageBoxA(nullptr, text, installState.windowTitle.c_str(), icon);
 }
 

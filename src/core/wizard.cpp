@@ -99,9 +99,14 @@ Step typeStep() {
     InstallState& s = state();
     if (s.updatePackage) {
         if (!installationExists()) {
-            showMessage(s.msgUpdateWithoutInstallation.empty() ? kNoInstallationText
-                                                               : s.msgUpdateWithoutInstallation,
-                        MB_ICONERROR);
+            const std::string& text = s.msgUpdateWithoutInstallation.empty()
+                                          ? std::string(kNoInstallationText)
+                                          : s.msgUpdateWithoutInstallation;
+            // An unattended run must end with its exit code, not wait on a box nobody sees.
+            if (s.silent)
+                writeNoticeLine(text);
+            else
+                showMessage(text, MB_ICONERROR);
             return runOver(kExitNoInstallation);
         }
         s.updateType = true;

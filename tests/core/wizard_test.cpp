@@ -391,6 +391,57 @@ TEST_F(Wizard, UndetectableVersionAtTheSecondCheckEndsTheRun) {
         "Installation QUILNO CAD 23.0", MB_ICONERROR));
 }
 
+// A notice that ends an unattended run goes to the deployment log: a box nobody sees would
+// keep the run, and its exit code, from ever ending.
+namespace wizardcases {
+
+struct SilentEnd {
+    const char* name;
+    bool updatePackage;  // else a Windows the installer refuses
+    int exitCode;
+    const char* logged;
+};
+
+const SilentEnd kSilentEnds[] = {
+    {"UpdatePackageWithoutAnInstallation", true, kExitNoInstallation,
+     "This version is prepared to be installed as update but there was no existing QUILNO "
+     "version on your PC."},
+    {"RefusedWindows", false, kExitWindowsRefused,
+     "Your windows version is not compatible with QUILNO. You need at least MS Windows 10."},
+};
+
+}  // namespace wizardcases
+
+class SilentEnds : public Wizard,
+                   public ::testing::WithParamInterface<wizardcases::SilentEnd> {};
+
+TEST_P(SilentEnds, AreLoggedInsteadOfShown) {
+    const wizardcases::SilentEnd& c = GetParam();
+    const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    if (c.updatePackage) {
+        package({"update"});
+    } else {
+        plat::setVersionAnswer(6, 1, 7601);
+        plat::overrideRegistryText(key, "CurrentVersion", "6.1");
+        plat::overrideRegistryText(key, "ProductName", "Windows 7 Professional");
+        plat::overrideRegistryText(key, "CurrentBuildNumber", "7601");
+    }
+    plat::scriptMessageBoxes({});
+    driver_.on(W, nothing);  // confirms itself in a silent run
+    const std::string log = folders_.root + "deploy.log";
+    EXPECT_EQ(run("/silent /log:" + log), c.exitCode);
+    EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
+    std::string text = testenv::readFile(log);
+    EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+    EXPECT_NE(text.find("(exit code " + std::to_string(c.exitCode) + ")"), std::string::npos)
+        << text;
+    plat::clearVersionAnswer();
+    plat::clearRegistryOverrides();
+}
+
+INSTANTIATE_TEST_SUITE_P(Notices, SilentEnds, ::testing::ValuesIn(wizardcases::kSilentEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Wizard, MissingRichEditLibraryIsReported) {
     plat::injectFault("LoadLibraryA", ERROR_MOD_NOT_FOUND, "RICHED20");
     plat::scriptMessageBoxes({IDOK});

@@ -75,7 +75,7 @@ case $case in
   silent-classic) args=(/silent '/t:C:\Quilno'); expected=0 ;;
   per-user) args=(/silent /t:Quilno); expected=0 ;;
   exit-1639) args=(/silent /classic /modern); expected=1639 ;;
-  exit-1605) args=(/silent); expected=1605 ;;
+  exit-1605) args=(/silent '/log:C:\e2e-1605.log'); expected=1605 ;;
   # A damaged compressed program in the package: it cannot be expanded, so it stays unwritten.
   exit-1603) head -c 20 "$pkg/Quilno/QuilnoSB.ex_" >"$pkg/damaged" && mv "$pkg/damaged" "$pkg/Quilno/QuilnoSB.ex_"
              args=(/silent /noshowlog /t:Quilno); expected=1603 ;;
@@ -134,7 +134,12 @@ case $case in
     [ ! -e "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quilno" ] \
       || fail "all-users start menu written" ;;
   exit-1605)
-    grep -q "prepared to be installed as update" "$out" || fail "no message about the missing installation" ;;
+    # Unattended: no box waits for an answer; the reason is in the deployment log.
+    ! grep -q "^message box" "$out" || fail "a message box was shown"
+    tr -d '\r' <"$c/e2e-1605.log" | grep -q "prepared to be installed as update" \
+      || fail "the log does not say that no installation was found"
+    tr -d '\r' <"$c/e2e-1605.log" | grep -q "(exit code 1605)$" || fail "the log has no outcome line"
+    rm -f "$c/e2e-1605.log" ;;
   exit-1603)
     log=$(find "$c/users" -name qlnoinst.log 2>/dev/null | head -1)
     [ -n "$log" ] && grep -q "QuilnoSB" "$log" || fail "the log does not name the damaged program" ;;
