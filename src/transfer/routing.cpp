@@ -322,9 +322,20 @@ bool mergeInto(const std::string& source, const std::string& sourceUpper,
     return false;
 }
 
+// A merged kind whose target was missing: the package file had to be written, and nothing
+// of the user's is kept in its place. What the failed copy left (cut short on a full drive)
+// goes, so that no later update takes it for the user's file and merges into it.
+Attempt newTargetFailed(const std::string& target, DWORD error, int& result) {
+    plat::DeleteFileA(target.c_str());
+    if (error == ERROR_DISK_FULL) return {Outcome::diskFull, error};
+    result = kCopyFailed;
+    return failedWith(error);
+}
+
 Attempt mergingCopy(const std::string& source, const std::string& sourceUpper,
                     const std::string& target, const CopyFlags& flags, int& result) {
-    if (flags.backupFirst && pathExists(target)) BackupFileKeep(target, kBackupGenerations);
+    const bool existed = pathExists(target);
+    if (flags.backupFirst && existed) BackupFileKeep(target, kBackupGenerations);
     if (copyIntoFolder(source, target, !flags.overwrite)) {
         if (setNormal(target)) return {};
         DWORD error = plat::GetLastError();
@@ -334,6 +345,7 @@ Attempt mergingCopy(const std::string& source, const std::string& sourceUpper,
     DWORD error = plat::GetLastError();
     if (error == ERROR_ACCESS_DENIED) {
         logError(kLogReadOnly, target);
+        if (!existed) return newTargetFailed(target, error, result);
         return failedWith(error);
     }
     if (error == ERROR_FILE_EXISTS && !flags.overwrite) {
@@ -344,6 +356,7 @@ Attempt mergingCopy(const std::string& source, const std::string& sourceUpper,
         return storedBeside ? Attempt{} : failedWith(error);
     }
     logCopyError(target, error);
+    if (!existed) return newTargetFailed(target, error, result);
     return failedWith(error);
 }
 

@@ -544,6 +544,37 @@ TEST(UpdateRules, MissingPlotterFileIsCopied) {
     EXPECT_EQ(c.result, 0);
 }
 
+// A missing merged file is a package file like any other: when it cannot be written the run
+// is not done, and nothing cut short is left to be taken for the user's file next time.
+struct MissingMergedCase {
+    const char* name;
+    DWORD error;
+    int rc;
+    int result;
+};
+
+class MissingMergedFileNotWritten : public ::testing::TestWithParam<MissingMergedCase> {};
+
+TEST_P(MissingMergedFileNotWritten, FailsTheRunAndLeavesNoCutFile) {
+    Places p(true, true);
+    openLog();
+    p.put("Plotter\\CUTTER.PLT", "[Cutter]\r\n" + std::string(4000, 'x'));
+    const std::string target = p.common + "Plotter\\CUTTER.PLT";
+    plat::leaveCutTargets(true);
+    plat::injectFault("CopyFileA", GetParam().error, "\n" + target);
+    Copied c = copyOne(p, "Plotter\\CUTTER.PLT");
+    EXPECT_EQ(c.rc, GetParam().rc);
+    EXPECT_EQ(c.result, GetParam().result);
+    EXPECT_FALSE(testenv::exists(target));
+    EXPECT_NE(closedLog().find(target), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, MissingMergedFileNotWritten,
+    ::testing::Values(MissingMergedCase{"FullDrive", ERROR_DISK_FULL, kDiskFull, 0},
+                      MissingMergedCase{"FolderWriteProtected", ERROR_ACCESS_DENIED, 0, kCopyFailed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The installed list has a section number that is no number: it cannot be merged.
 struct UnmergeableList {
     Places p{true, true};
