@@ -303,9 +303,12 @@ bool mergeInto(const std::string& source, const std::string& sourceUpper,
         if (mergeLibraryList(source, target) <= 0) return false;
         std::string beside = besideName(target);
         if (beside.empty()) return false;
+        const bool besideExisted = pathExists(beside);
         if (!copyFile(source, beside, false)) {
             // The user would otherwise never learn that the new list is nowhere.
             DWORD error = plat::GetLastError();
+            // Nor find a cut list beside his own.
+            if (!besideExisted) plat::DeleteFileA(beside.c_str());
             logCopyError(beside, error);
             if (error == ERROR_DISK_FULL) {
                 diskFull = true;
@@ -372,7 +375,14 @@ Attempt expandingCopy(const std::string& source, const std::string& target) {
 
 Attempt unchangedCopy(const std::string& source, const std::string& target,
                       const CopyFlags& flags) {
-    if (!copyIntoFolder(source, target, !flags.overwrite)) return failedWith(plat::GetLastError());
+    const bool existed = pathExists(target);
+    if (!copyIntoFolder(source, target, !flags.overwrite)) {
+        DWORD error = plat::GetLastError();
+        // Nothing names this file afterwards: what the failed copy left (cut short on a full
+        // drive) must not pass for it.
+        if (!existed) plat::DeleteFileA(target.c_str());
+        return failedWith(error);
+    }
     if (!setNormal(target)) return failedWith(plat::GetLastError());
     return {};
 }

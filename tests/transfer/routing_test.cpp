@@ -620,9 +620,11 @@ TEST(UpdateRules, LibraryListThatFindsNoPlaceIsACopyError) {
 
 TEST(UpdateRules, LibraryListOnAFullDriveStopsTheRun) {
     UnmergeableList l;
+    plat::leaveCutTargets(true);
     plat::injectFault("CopyFileA", ERROR_DISK_FULL, l.beside);
     EXPECT_EQ(copyOne(l.p, "Prog\\Basic.GRL").rc, kDiskFull);
     EXPECT_EQ(testenv::readFile(l.installed), l.mine);
+    EXPECT_FALSE(testenv::exists(l.beside));  // no cut list beside the user's
 }
 
 TEST(UpdateRules, WriteProtectedTargetOfAMergedFileIsLogged) {
@@ -813,11 +815,13 @@ TEST(FullDrive, ExpansionStopsTheRunListsTheFileAndKeepsTheInstalledOne) {
     EXPECT_EQ(closedLog(), "Expand-Fehler Datei:" + p.system + "Quilno.exe\r\n");
 }
 
-TEST(FullDrive, UnchangedCopyStopsTheRun) {
+TEST(FullDrive, UnchangedCopyStopsTheRunAndLeavesNoCutFile) {
     Places p(true);
-    p.put("Texte\\Notes.TX_", "notes");
+    p.put("Texte\\Notes.TX_", "notes of some length");
+    plat::leaveCutTargets(true);
     plat::injectFault("CopyFileA", ERROR_DISK_FULL, "Notes.TX_");
     EXPECT_EQ(copyOne(p, "Texte\\Notes.TX_").rc, kDiskFull);
+    EXPECT_FALSE(testenv::exists(p.common + "Texte\\Notes.TX_"));
 }
 
 TEST(BadInput, TargetLongerThanAPathIsLoggedNeverCut) {
