@@ -222,7 +222,13 @@ CopyPhaseEnd runCopyPhase() {
         installCollectedFiles();
         // Cancelled while the collected files were copied: the package is not copied, and
         // the user is told as after a Cancel during the package's copy.
-        if (s.diskCount < 1) reportCancelledCopy();
+        if (s.diskCount < 1) {
+            reportCancelledCopy();
+        } else if (s.copyResult != kCopyAllHandled && s.copyResult != kCopyFolderFailed) {
+            // The package's copy sets copyResult afresh: collected files of the user that
+            // were left out or not written must still make the run end as failed.
+            s.copyStoppedOnError = true;
+        }
     }
 
     if (!copyMedia()) return backToDestination(true);

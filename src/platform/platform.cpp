@@ -570,8 +570,39 @@ bool refusedAsReadOnly(LPCSTR path) {
 
 void refuseReadOnlyTargets(bool on) { readOnlyRefused = on; }
 
+namespace {
+bool cutTargetsLeft = false;
+
+// What a copy that ran out of room leaves under Wine: the first half of the source.
+void leaveCutTarget(LPCSTR existing, LPCSTR target) {
+    if (!cutTargetsLeft || !existing || !target || ::GetLastError() != ERROR_DISK_FULL) return;
+    HANDLE in = ::CreateFileA(existing, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (in == INVALID_HANDLE_VALUE) {
+        ::SetLastError(ERROR_DISK_FULL);
+        return;
+    }
+    std::string bytes(::GetFileSize(in, nullptr) / 2, '\0');
+    DWORD got = 0;
+    if (!bytes.empty()) ::ReadFile(in, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    ::CloseHandle(in);
+    HANDLE out = ::CreateFileA(target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        if (got) ::WriteFile(out, bytes.data(), got, &written, nullptr);
+        ::CloseHandle(out);
+    }
+    ::SetLastError(ERROR_DISK_FULL);
+}
+}  // namespace
+
+void leaveCutTargets(bool on) { cutTargetsLeft = on; }
+
 BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
-    if (failsHere("CopyFileA", str(existing) + "\n" + str(target))) return FALSE;
+    if (failsHere("CopyFileA", str(existing) + "\n" + str(target))) {
+        leaveCutTarget(existing, target);
+        return FALSE;
+    }
     if (refusedAsReadOnly(target)) return FALSE;
     return ::CopyFileA(existing, target, failIfExists);
 }
@@ -581,7 +612,10 @@ BOOL DeleteFileA(LPCSTR path) {
     return ::DeleteFileA(path);
 }
 BOOL MoveFileA(LPCSTR existing, LPCSTR target) {
-    if (failsHere("MoveFileA", str(existing) + "\n" + str(target))) return FALSE;
+    if (failsHere("MoveFileA", str(existing) + "\n" + str(target))) {
+        leaveCutTarget(existing, target);
+        return FALSE;
+    }
     return ::MoveFileA(existing, target);
 }
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,

@@ -191,6 +191,11 @@ const std::vector<std::string>& delayedMoves();
 // running as root does not. With this on, CopyFileA and DeleteFileA refuse such a file with
 // ERROR_ACCESS_DENIED as Windows does.
 void refuseReadOnlyTargets(bool on);
+// Wine keeps what it wrote of a copy or a cross-drive move that fails on a full drive (the
+// target is left cut short); Windows removes it. With this on, an injected ERROR_DISK_FULL
+// of CopyFileA or MoveFileA first writes the first half of the source to the target, as
+// Wine does.
+void leaveCutTargets(bool on);
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localTime);
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);

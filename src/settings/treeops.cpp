@@ -488,10 +488,16 @@ bool FtnMoveTree(std::string_view source, std::string_view target, bool recurse)
         for (const ListedEntry& file : files) {
             std::string from = folder + file.name;
             std::string to = targetFolder + file.name;
+            const bool inTarget = pathExists(to);
             if (ftnfre(from, to) == 0) continue;
             // The target's copy wins; a file that could not be moved for another reason (no
-            // target folder, access denied, disk full) stays where it is.
-            if (pathExists(to) && !folderExists(to)) FTNFDE(from);
+            // target folder, access denied, disk full) stays where it is, and what a move to
+            // another drive left of it in the target (cut short when the drive filled) goes.
+            if (!inTarget) {
+                if (pathExists(to) && !folderExists(to)) FTNFDE(to);
+            } else if (pathExists(to) && !folderExists(to)) {
+                FTNFDE(from);
+            }
         }
         removeFolder(folder);
     }

@@ -258,7 +258,8 @@ void createTargetFolder(const std::string& target, int& result) {
                             : std::string(kFolderField - target.size(), ' ') + target;
     writeLogLine(kLogFolderMissing, shown);
     installState.errorsLogged = true;
-    result = kCopyFolderFailed;
+    // The copy phase takes 267 for done: it must not hide files already left out (4, 266).
+    if (result == kCopyAllHandled) result = kCopyFolderFailed;
 }
 
 // Appends a file of the folder being read, as long as the list has room.

@@ -303,9 +303,12 @@ bool mergeInto(const std::string& source, const std::string& sourceUpper,
         if (mergeLibraryList(source, target) <= 0) return false;
         std::string beside = besideName(target);
         if (beside.empty()) return false;
+        const bool besideExisted = pathExists(beside);
         if (!copyFile(source, beside, false)) {
             // The user would otherwise never learn that the new list is nowhere.
             DWORD error = plat::GetLastError();
+            // Nor find a cut list beside his own.
+            if (!besideExisted) plat::DeleteFileA(beside.c_str());
             logCopyError(beside, error);
             if (error == ERROR_DISK_FULL) {
                 diskFull = true;
@@ -322,9 +325,20 @@ bool mergeInto(const std::string& source, const std::string& sourceUpper,
     return false;
 }
 
+// A merged kind whose target was missing: the package file had to be written, and nothing
+// of the user's is kept in its place. What the failed copy left (cut short on a full drive)
+// goes, so that no later update takes it for the user's file and merges into it.
+Attempt newTargetFailed(const std::string& target, DWORD error, int& result) {
+    plat::DeleteFileA(target.c_str());
+    if (error == ERROR_DISK_FULL) return {Outcome::diskFull, error};
+    result = kCopyFailed;
+    return failedWith(error);
+}
+
 Attempt mergingCopy(const std::string& source, const std::string& sourceUpper,
                     const std::string& target, const CopyFlags& flags, int& result) {
-    if (flags.backupFirst && pathExists(target)) BackupFileKeep(target, kBackupGenerations);
+    const bool existed = pathExists(target);
+    if (flags.backupFirst && existed) BackupFileKeep(target, kBackupGenerations);
     if (copyIntoFolder(source, target, !flags.overwrite)) {
         if (setNormal(target)) return {};
         DWORD error = plat::GetLastError();
@@ -334,6 +348,7 @@ Attempt mergingCopy(const std::string& source, const std::string& sourceUpper,
     DWORD error = plat::GetLastError();
     if (error == ERROR_ACCESS_DENIED) {
         logError(kLogReadOnly, target);
+        if (!existed) return newTargetFailed(target, error, result);
         return failedWith(error);
     }
     if (error == ERROR_FILE_EXISTS && !flags.overwrite) {
@@ -344,6 +359,7 @@ Attempt mergingCopy(const std::string& source, const std::string& sourceUpper,
         return storedBeside ? Attempt{} : failedWith(error);
     }
     logCopyError(target, error);
+    if (!existed) return newTargetFailed(target, error, result);
     return failedWith(error);
 }
 
@@ -359,7 +375,14 @@ Attempt expandingCopy(const std::string& source, const std::string& target) {
 
 Attempt unchangedCopy(const std::string& source, const std::string& target,
                       const CopyFlags& flags) {
-    if (!copyIntoFolder(source, target, !flags.overwrite)) return failedWith(plat::GetLastError());
+    const bool existed = pathExists(target);
+    if (!copyIntoFolder(source, target, !flags.overwrite)) {
+        DWORD error = plat::GetLastError();
+        // Nothing names this file afterwards: what the failed copy left (cut short on a full
+        // drive) must not pass for it.
+        if (!existed) plat::DeleteFileA(target.c_str());
+        return failedWith(error);
+    }
     if (!setNormal(target)) return failedWith(plat::GetLastError());
     return {};
 }

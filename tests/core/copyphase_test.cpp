@@ -416,3 +416,28 @@ TEST_F(CopyPhase, CancelWhileTheCollectedDataAreCopiedIsReportedAndSkipsThePacka
     EXPECT_FALSE(installed());  // the package was not copied
     EXPECT_FALSE(registered());
 }
+
+// A collected file of the user that cannot be installed (here a name too long for its
+// folder) must not end in a successful run: the collection is removed at the end.
+TEST_F(CopyPhase, CollectedFileThatCannotBeInstalledFailsTheRun) {
+    const std::string collected = m_.temp + "\\_collect\\quilno\\";
+    testenv::writeFile(collected + "Eigene\\mine.txt", "collected file of the user");
+    const std::string longPath = collected + "Eigene\\" + std::string(250, 'n') + ".txt";
+    const std::wstring wide = L"\\\\?\\" + std::wstring(longPath.begin(), longPath.end());
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    clickThrough();
+    driver_.on(IDD_DESTINATION, [&](HWND page) {
+        installState.collectFromExisting = true;
+        installState.collectFolder = m_.temp + "\\_collect\\quilno";
+        next(page);
+    });
+    plat::scriptMessageBoxes({IDOK, IDOK, IDNO});  // start, the final notice, "show details?"
+    const int code = installrun::run(installrun::kPackage, "/noshowlog");
+    DeleteFileW(wide.c_str());
+    EXPECT_EQ(code, kExitFailed);
+    EXPECT_EQ(testenv::readFile(m_.publicFolder + "\\Quilno\\Eigene\\mine.txt"),
+              "collected file of the user");
+    EXPECT_TRUE(installed());
+}

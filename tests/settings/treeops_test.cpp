@@ -431,6 +431,18 @@ TEST_F(TreeOps, MoveTreeKeepsAFileThatCouldNotBeMovedForAnotherReason) {
     EXPECT_EQ(testenv::treeBelow(root + "dst\\"), (std::set<std::string>{"fine.dat"}));
 }
 
+// A move to another drive that runs out of room leaves the target cut short (under Wine):
+// that is no copy of the file's own in the target, and the source must not be deleted for it.
+TEST_F(TreeOps, MoveTreeKeepsAFileWhoseMoveRanOutOfRoomHalfWay) {
+    testenv::buildTree(root + "src\\", {"fine.dat"});
+    testenv::writeFile(root + "src\\full.dat", "the user's only copy of a large file");
+    plat::leaveCutTargets(true);
+    plat::injectFault("MoveFileA", ERROR_DISK_FULL, "full.dat");
+    EXPECT_TRUE(FtnMoveTree(root + "src\\", root + "dst\\", true));
+    EXPECT_EQ(testenv::readFile(root + "src\\full.dat"), "the user's only copy of a large file");
+    EXPECT_EQ(testenv::treeBelow(root + "dst\\"), (std::set<std::string>{"fine.dat"}));
+}
+
 TEST_F(TreeOps, MoveOrCopyOntoItselfKeepsEveryFile) {
     testenv::buildTree(root + "t\\", kSmallTree);
     std::set<std::string> before = testenv::treeBelow(root);

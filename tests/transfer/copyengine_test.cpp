@@ -519,6 +519,48 @@ TEST(Engine, TargetPathsBeyondTheLimitAreLoggedAndNeverCut) {
     EXPECT_TRUE(filesBelow(m.common).empty());
 }
 
+// A folder that cannot be created counts as done for the copy phase; it must not hide files
+// that the same scan left out before it (the list was full, a name too long).
+struct HiddenCase {
+    const char* name;
+    bool listFull;  // else a file name too long
+    int expected;
+};
+
+class FolderFailureAfterLeftOutFiles : public ::testing::TestWithParam<HiddenCase> {};
+
+TEST_P(FolderFailureAfterLeftOutFiles, StillFailsTheRun) {
+    Modern m;
+    openLog();
+    installState.silent = true;
+    m.put("Prog\\a.grl");
+    m.put("Prog\\b.grl");
+    std::wstring wide;
+    copyEngineLimits() = CopyEngineLimits{};  // the cases of this table share one process
+    if (GetParam().listFull) {
+        copyEngineLimits().files = 1;
+    } else {
+        std::string longPath = m.package + "\\Quilno\\Prog\\" + std::string(251, 'n') + ".grl";
+        wide = L"\\\\?\\" + std::wstring(longPath.begin(), longPath.end());
+        HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        CloseHandle(h);
+    }
+    // Read after the files of its parent folder.
+    testenv::makeFolder(m.package + "\\Quilno\\Prog\\Leer");
+    plat::injectFault("CreateDirectoryA", ERROR_ACCESS_DENIED, m.common + "Prog\\Leer");
+
+    int result = icopyfile();
+    if (!wide.empty()) DeleteFileW(wide.c_str());
+    EXPECT_EQ(result, GetParam().expected);
+    EXPECT_NE(closedLog().find("Verzeichnis nicht gefunden:"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderFailureAfterLeftOutFiles,
+                         ::testing::Values(HiddenCase{"ListFull", true, kCopyListFull},
+                                           HiddenCase{"NameTooLong", false, kCopyFileFailed}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Where the shared data go --------------------------------------------------------------------------------
 
 struct RelocationCase {

@@ -544,6 +544,37 @@ TEST(UpdateRules, MissingPlotterFileIsCopied) {
     EXPECT_EQ(c.result, 0);
 }
 
+// A missing merged file is a package file like any other: when it cannot be written the run
+// is not done, and nothing cut short is left to be taken for the user's file next time.
+struct MissingMergedCase {
+    const char* name;
+    DWORD error;
+    int rc;
+    int result;
+};
+
+class MissingMergedFileNotWritten : public ::testing::TestWithParam<MissingMergedCase> {};
+
+TEST_P(MissingMergedFileNotWritten, FailsTheRunAndLeavesNoCutFile) {
+    Places p(true, true);
+    openLog();
+    p.put("Plotter\\CUTTER.PLT", "[Cutter]\r\n" + std::string(4000, 'x'));
+    const std::string target = p.common + "Plotter\\CUTTER.PLT";
+    plat::leaveCutTargets(true);
+    plat::injectFault("CopyFileA", GetParam().error, "\n" + target);
+    Copied c = copyOne(p, "Plotter\\CUTTER.PLT");
+    EXPECT_EQ(c.rc, GetParam().rc);
+    EXPECT_EQ(c.result, GetParam().result);
+    EXPECT_FALSE(testenv::exists(target));
+    EXPECT_NE(closedLog().find(target), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, MissingMergedFileNotWritten,
+    ::testing::Values(MissingMergedCase{"FullDrive", ERROR_DISK_FULL, kDiskFull, 0},
+                      MissingMergedCase{"FolderWriteProtected", ERROR_ACCESS_DENIED, 0, kCopyFailed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The installed list has a section number that is no number: it cannot be merged.
 struct UnmergeableList {
     Places p{true, true};
@@ -589,9 +620,11 @@ TEST(UpdateRules, LibraryListThatFindsNoPlaceIsACopyError) {
 
 TEST(UpdateRules, LibraryListOnAFullDriveStopsTheRun) {
     UnmergeableList l;
+    plat::leaveCutTargets(true);
     plat::injectFault("CopyFileA", ERROR_DISK_FULL, l.beside);
     EXPECT_EQ(copyOne(l.p, "Prog\\Basic.GRL").rc, kDiskFull);
     EXPECT_EQ(testenv::readFile(l.installed), l.mine);
+    EXPECT_FALSE(testenv::exists(l.beside));  // no cut list beside the user's
 }
 
 TEST(UpdateRules, WriteProtectedTargetOfAMergedFileIsLogged) {
@@ -782,11 +815,13 @@ TEST(FullDrive, ExpansionStopsTheRunListsTheFileAndKeepsTheInstalledOne) {
     EXPECT_EQ(closedLog(), "Expand-Fehler Datei:" + p.system + "Quilno.exe\r\n");
 }
 
-TEST(FullDrive, UnchangedCopyStopsTheRun) {
+TEST(FullDrive, UnchangedCopyStopsTheRunAndLeavesNoCutFile) {
     Places p(true);
-    p.put("Texte\\Notes.TX_", "notes");
+    p.put("Texte\\Notes.TX_", "notes of some length");
+    plat::leaveCutTargets(true);
     plat::injectFault("CopyFileA", ERROR_DISK_FULL, "Notes.TX_");
     EXPECT_EQ(copyOne(p, "Texte\\Notes.TX_").rc, kDiskFull);
+    EXPECT_FALSE(testenv::exists(p.common + "Texte\\Notes.TX_"));
 }
 
 TEST(BadInput, TargetLongerThanAPathIsLoggedNeverCut) {
