@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "core/texts.h"
 #include "integration/launcher.h"
+#include "integration/uninstall.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "settings/treeops.h"
@@ -132,7 +133,12 @@ void takeOverOtherVariant() {
         return;
     FtnMoveTree(previous + "\\", target + "\\", true);
     int number = findInstallation(previous, static_cast<int>(previous.size()));
-    if (number >= 0) blankInstallation(number);
+    if (number >= 0) {
+        blankInstallation(number);
+        // Its entry in the list of installed programs would otherwise stay behind when the
+        // installation is recorded under another number.
+        RemoveUninstallEntry(number);
+    }
 }
 
 void logLine(const char* text) { writeLogLine(text); }
