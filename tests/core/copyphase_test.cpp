@@ -456,6 +456,26 @@ TEST_F(CopyPhase, CollectedDataAreInstalledFirstAfterTheirOwnConfirmation) {
     EXPECT_FALSE(installState.updateType);
 }
 
+// The collected data could not be copied (the engine got no list for them): the package is
+// still installed, but the user's data are not in it, and the run must not say "installed".
+TEST_F(CopyPhase, CollectedDataThatCouldNotBeCopiedFailTheRun) {
+    installState.tempFolder = m_.temp;
+    const std::string collected = m_.temp + "\\_collect\\quilno\\";
+    testenv::writeFile(collected + "Eigene\\mine.txt", "collected file of the user");
+    clickThrough();
+    driver_.on(IDD_DESTINATION, [&](HWND page) {
+        installState.collectFromExisting = true;
+        installState.collectFolder = m_.temp + "\\_collect\\quilno";
+        next(page);
+    });
+    plat::injectFault("allocate", ERROR_NOT_ENOUGH_MEMORY, "directoryStack", 1);
+    plat::scriptMessageBoxes({IDOK, IDOK, IDNO});  // start, the final notice, "show details?"
+    EXPECT_EQ(installrun::run(installrun::kPackage, "/noshowlog"), kExitFailed);
+    EXPECT_EQ(plat::faultHits("allocate"), 1);
+    EXPECT_TRUE(installed());  // the package itself was copied
+    EXPECT_FALSE(testenv::exists(m_.publicFolder + "\\Quilno\\Eigene\\mine.txt"));
+}
+
 TEST_F(CopyPhase, CancelWhileTheCollectedDataAreCopiedIsReportedAndSkipsThePackage) {
     const std::string collected = m_.temp + "\\_collect\\quilno\\";
     testenv::writeFile(collected + "Eigene\\mine.txt", "collected file of the user");
