@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "core/texts.h"
 #include "integration/launcher.h"
+#include "integration/uninstall.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "settings/treeops.h"
@@ -87,6 +88,10 @@ void installCollectedFiles() {
     KleGro(s.sourcePatternUpper);
     s.currentDisk = 1;
     s.copyResult = icopyfile();
+    // The package's copy that follows replaces this result: a copy of the user's data that
+    // stopped on an error (no lists, a list limit, a full drive) must still fail the run.
+    if (s.diskCount >= 1 && s.copyResult != kCopyAllHandled && s.copyResult != kCopyFolderFailed)
+        s.copyStoppedOnError = true;
     s.packageFolder = packageFolder;
     s.sourcePattern = pattern;
     s.sourcePatternUpper = patternUpper;
@@ -132,7 +137,12 @@ void takeOverOtherVariant() {
         return;
     FtnMoveTree(previous + "\\", target + "\\", true);
     int number = findInstallation(previous, static_cast<int>(previous.size()));
-    if (number >= 0) blankInstallation(number);
+    if (number >= 0) {
+        blankInstallation(number);
+        // Its entry in the list of installed programs would otherwise stay behind when the
+        // installation is recorded under another number.
+        RemoveUninstallEntry(number);
+    }
 }
 
 void logLine(const char* text) { writeLogLine(text); }

@@ -79,3 +79,12 @@ LONG WriteUninstallEntry(std::string_view systemFolder, int length, int versionN
         return RemoveRegKey(stale, static_cast<int>(stale.size()));
     }
 }
+
+void RemoveUninstallEntry(int number) {
+    if (number < 1 || number > 9999) return;
+    std::string digits = fourDigits(static_cast<int16_t>(number));
+    for (const char* root : {kMachineRoot, kUserRoot}) {
+        std::string key = std::string(root) + digits;
+        RemoveRegKey(key, static_cast<int>(key.size()));
+    }
+}

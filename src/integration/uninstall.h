@@ -19,3 +19,8 @@ std::string uninstallVersionText(int versionNumber);
 // an earlier run. Returns the result of the last registry operation; -1 when the folder is
 // not in the register, in which case the registry is not touched.
 LONG WriteUninstallEntry(std::string_view systemFolder, int length, int versionNumber);
+
+// Removes the entry of register number `number`, per machine and per user: for an
+// installation whose number is given up, so that the list does not keep showing it with an
+// uninstaller that is gone. Nothing is logged.
+void RemoveUninstallEntry(int number);

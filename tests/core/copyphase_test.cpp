@@ -7,7 +7,9 @@
 
 #include "core/exitcodes.h"
 #include "installrun.h"
+#include "integration/uninstall.h"
 #include "resources/resource.h"
+#include "support/regread.h"
 #include "transfer/failures.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +357,62 @@ TEST_F(CopyPhase, InstallationOfTheOtherVariantIsMovedAndItsRegisterEntryBlanked
     EXPECT_TRUE(registered());
 }
 
+// The replaced installation had its own entry in the Windows list of installed programs,
+// named after its register number. When the moved installation is recorded under another
+// number (an earlier one fell free), that old entry would list it a second time, with an
+// uninstaller in a folder that is gone.
+TEST_F(CopyPhase, TheUninstallEntryOfTheMovedVariantGoesWithItsRegisterEntry) {
+    const std::string programFiles32 = m_.root + "Program Files (x86)";
+    testenv::makeFolder(programFiles32);
+    testenv::setEnv("ProgramFiles(x86)", programFiles32.c_str());
+    const std::string previous = programFiles32 + "\\Quilno\\";
+    testenv::writeFile(previous + "Quilno.exe", "old program");
+
+    // Numbers 1 to 60 are taken by an installation the installer never lists (a modern one
+    // outside both program-files folders), so that this test's uninstall keys are its own.
+    const std::string taken = m_.root + "taken\\";
+    testenv::writeFile(taken + "Quilno.exe", "program");
+    std::string index = "[INSTALLATIONS]\r\n", sections;
+    for (int number = 1; number <= 60; ++number) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04d", number);
+        index += std::string(digits) + "=" + taken + "\r\n";
+        sections += std::string("[") + digits + "]\r\nPATHMODE=MODERN\r\n";
+    }
+    testenv::writeFile(m_.publicFolder + "\\quilnoinstall.ini", index + sections);
+
+    // The 32-bit installation as entry 0061 with its uninstall entry; then 0060 falls free.
+    InstallState saved = installState;
+    installState.systemFolder = installState.commonFolder = installState.machineFolder =
+        installState.localFolder = previous;
+    installState.homeName = "Quilno";
+    recordInstallation(true, false, false);
+    const std::string previousFolder = previous.substr(0, previous.size() - 1);
+    ASSERT_EQ(findInstallation(previousFolder, static_cast<int>(previousFolder.size())), 61);
+    WriteUninstallEntry(previous, static_cast<int>(previous.size()), 2200);
+    installState = saved;
+    blankInstallation(60);
+    const std::string oldKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quilno0061";
+    const std::string newKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quilno0060";
+    ASSERT_TRUE(testenv::keyExists(HKEY_LOCAL_MACHINE, oldKey));
+
+    EXPECT_EQ(installrun::run(installrun::kPackage, "/silent"), kExitDone);
+    const bool moved = installState.movedFromOtherVariant;
+    const std::string folder = system().substr(0, system().size() - 1);
+    const int number = findInstallation(folder, static_cast<int>(folder.size()));
+    const bool oldEntryLeft = testenv::keyExists(HKEY_LOCAL_MACHINE, oldKey);
+    const bool newEntryMade = testenv::keyExists(HKEY_LOCAL_MACHINE, newKey);
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        RegDeleteTreeA(root, oldKey.c_str());
+        RegDeleteTreeA(root, newKey.c_str());
+    }
+
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(number, 60);
+    EXPECT_TRUE(newEntryMade);
+    EXPECT_FALSE(oldEntryLeft);
+}
+
 // ---- Collected data ------------------------------------------------------------------------------
 
 TEST_F(CopyPhase, CollectedDataAreInstalledFirstAfterTheirOwnConfirmation) {
@@ -396,6 +454,26 @@ TEST_F(CopyPhase, CollectedDataAreInstalledFirstAfterTheirOwnConfirmation) {
     EXPECT_EQ(installState.packageFolder, installrun::kPackage);
     // A new installation in the end: LANGUAGE written, the configuration program started.
     EXPECT_FALSE(installState.updateType);
+}
+
+// The collected data could not be copied (the engine got no list for them): the package is
+// still installed, but the user's data are not in it, and the run must not say "installed".
+TEST_F(CopyPhase, CollectedDataThatCouldNotBeCopiedFailTheRun) {
+    installState.tempFolder = m_.temp;
+    const std::string collected = m_.temp + "\\_collect\\quilno\\";
+    testenv::writeFile(collected + "Eigene\\mine.txt", "collected file of the user");
+    clickThrough();
+    driver_.on(IDD_DESTINATION, [&](HWND page) {
+        installState.collectFromExisting = true;
+        installState.collectFolder = m_.temp + "\\_collect\\quilno";
+        next(page);
+    });
+    plat::injectFault("allocate", ERROR_NOT_ENOUGH_MEMORY, "directoryStack", 1);
+    plat::scriptMessageBoxes({IDOK, IDOK, IDNO});  // start, the final notice, "show details?"
+    EXPECT_EQ(installrun::run(installrun::kPackage, "/noshowlog"), kExitFailed);
+    EXPECT_EQ(plat::faultHits("allocate"), 1);
+    EXPECT_TRUE(installed());  // the package itself was copied
+    EXPECT_FALSE(testenv::exists(m_.publicFolder + "\\Quilno\\Eigene\\mine.txt"));
 }
 
 TEST_F(CopyPhase, CancelWhileTheCollectedDataAreCopiedIsReportedAndSkipsThePackage) {
