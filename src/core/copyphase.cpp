@@ -88,10 +88,6 @@ void installCollectedFiles() {
     KleGro(s.sourcePatternUpper);
     s.currentDisk = 1;
     s.copyResult = icopyfile();
-    // The package's copy that follows replaces this result: a copy of the user's data that
-    // stopped on an error (no lists, a list limit, a full drive) must still fail the run.
-    if (s.diskCount >= 1 && s.copyResult != kCopyAllHandled && s.copyResult != kCopyFolderFailed)
-        s.copyStoppedOnError = true;
     s.packageFolder = packageFolder;
     s.sourcePattern = pattern;
     s.sourcePatternUpper = patternUpper;
