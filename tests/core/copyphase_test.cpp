@@ -48,6 +48,21 @@ protected:
     void clickThrough() {
         for (int page : {IDD_WELCOME, IDD_LICENSE, IDD_MODE, IDD_DESTINATION}) driver_.on(page, next);
     }
+    // A new installation with data transfer: what the update-source page would have
+    // collected (a package-like quilno folder, returned with its trailing backslash, holding
+    // one file of the user's) and the pages clicked through, the run made a collecting one
+    // before the destination page is left.
+    std::string clickThroughCollecting() {
+        const std::string collected = m_.temp + "\\_collect\\quilno\\";
+        testenv::writeFile(collected + "Eigene\\mine.txt", "collected file of the user");
+        clickThrough();
+        driver_.on(IDD_DESTINATION, [this](HWND page) {
+            installState.collectFromExisting = true;
+            installState.collectFolder = m_.temp + "\\_collect\\quilno";
+            next(page);
+        });
+        return collected;
+    }
     std::vector<int> pages() const {
         std::vector<int> ids;
         for (const testenv::OpenedPage& p : driver_.opened()) ids.push_back(p.id);
@@ -418,18 +433,8 @@ TEST_F(CopyPhase, TheUninstallEntryOfTheMovedVariantGoesWithItsRegisterEntry) {
 TEST_F(CopyPhase, CollectedDataAreInstalledFirstAfterTheirOwnConfirmation) {
     // What the update-source page would have collected: a package-like quilno folder.
     installState.tempFolder = m_.temp;
-    const std::string collected = m_.temp + "\\_collect\\quilno\\";
-    testenv::writeFile(collected + "Eigene\\mine.txt", "collected file of the user");
+    const std::string collected = clickThroughCollecting();
     testenv::writeFile(collected + "Texte\\text01.ftx", "the user's text");
-
-    clickThrough();
-    // The run is made a collecting one before the destination page is left, with the
-    // collection folder where the update-source page puts it.
-    driver_.on(IDD_DESTINATION, [&](HWND page) {
-        installState.collectFromExisting = true;
-        installState.collectFolder = m_.temp + "\\_collect\\quilno";
-        next(page);
-    });
     HWND progress = nullptr;
     bool collectingShown = false;
     driver_.on(IDD_PROGRESS, [&](HWND page) {
@@ -460,14 +465,7 @@ TEST_F(CopyPhase, CollectedDataAreInstalledFirstAfterTheirOwnConfirmation) {
 // still installed, but the user's data are not in it, and the run must not say "installed".
 TEST_F(CopyPhase, CollectedDataThatCouldNotBeCopiedFailTheRun) {
     installState.tempFolder = m_.temp;
-    const std::string collected = m_.temp + "\\_collect\\quilno\\";
-    testenv::writeFile(collected + "Eigene\\mine.txt", "collected file of the user");
-    clickThrough();
-    driver_.on(IDD_DESTINATION, [&](HWND page) {
-        installState.collectFromExisting = true;
-        installState.collectFolder = m_.temp + "\\_collect\\quilno";
-        next(page);
-    });
+    clickThroughCollecting();
     plat::injectFault("allocate", ERROR_NOT_ENOUGH_MEMORY, "directoryStack", 1);
     plat::scriptMessageBoxes({IDOK, IDOK, IDNO});  // start, the final notice, "show details?"
     EXPECT_EQ(installrun::run(installrun::kPackage, "/noshowlog"), kExitFailed);
@@ -477,14 +475,7 @@ TEST_F(CopyPhase, CollectedDataThatCouldNotBeCopiedFailTheRun) {
 }
 
 TEST_F(CopyPhase, CancelWhileTheCollectedDataAreCopiedIsReportedAndSkipsThePackage) {
-    const std::string collected = m_.temp + "\\_collect\\quilno\\";
-    testenv::writeFile(collected + "Eigene\\mine.txt", "collected file of the user");
-    clickThrough();
-    driver_.on(IDD_DESTINATION, [&](HWND page) {
-        installState.collectFromExisting = true;
-        installState.collectFolder = m_.temp + "\\_collect\\quilno";
-        next(page);
-    });
+    clickThroughCollecting();
     driver_.on(IDD_PROGRESS, cancel);  // handled once the copy engine lets the page run
     plat::scriptMessageBoxes({IDOK, IDOK});
     EXPECT_EQ(installrun::run(installrun::kPackage, "/noshowlog"), kExitCancelled);
@@ -498,19 +489,12 @@ TEST_F(CopyPhase, CancelWhileTheCollectedDataAreCopiedIsReportedAndSkipsThePacka
 // A collected file of the user that cannot be installed (here a name too long for its
 // folder) must not end in a successful run: the collection is removed at the end.
 TEST_F(CopyPhase, CollectedFileThatCannotBeInstalledFailsTheRun) {
-    const std::string collected = m_.temp + "\\_collect\\quilno\\";
-    testenv::writeFile(collected + "Eigene\\mine.txt", "collected file of the user");
+    const std::string collected = clickThroughCollecting();
     const std::string longPath = collected + "Eigene\\" + std::string(250, 'n') + ".txt";
     const std::wstring wide = L"\\\\?\\" + std::wstring(longPath.begin(), longPath.end());
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
-    clickThrough();
-    driver_.on(IDD_DESTINATION, [&](HWND page) {
-        installState.collectFromExisting = true;
-        installState.collectFolder = m_.temp + "\\_collect\\quilno";
-        next(page);
-    });
     plat::scriptMessageBoxes({IDOK, IDOK, IDNO});  // start, the final notice, "show details?"
     const int code = installrun::run(installrun::kPackage, "/noshowlog");
     DeleteFileW(wide.c_str());
