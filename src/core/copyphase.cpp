@@ -131,7 +131,9 @@ void takeOverOtherVariant() {
     if (previous.size() == target.size() &&
         sameTextIgnoringCase(previous, target, static_cast<int>(target.size())))
         return;
-    FtnMoveTree(previous + "\\", target + "\\", true);
+    // A tree that could not be moved stays where it is, and so does its record: an entry
+    // blanked now would leave its files in no register and no list of installed programs.
+    if (!FtnMoveTree(previous + "\\", target + "\\", true)) return;
     int number = findInstallation(previous, static_cast<int>(previous.size()));
     if (number >= 0) {
         blankInstallation(number);

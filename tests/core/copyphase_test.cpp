@@ -372,6 +372,35 @@ TEST_F(CopyPhase, InstallationOfTheOtherVariantIsMovedAndItsRegisterEntryBlanked
     EXPECT_TRUE(registered());
 }
 
+// The other variant's tree cannot be moved (here its listing gets no memory): its files stay
+// where they are, and so must its register entry, or nothing would record them any more.
+TEST_F(CopyPhase, InstallationOfTheOtherVariantThatCannotBeMovedKeepsItsRegisterEntry) {
+    const std::string programFiles32 = m_.root + "Program Files (x86)";
+    testenv::makeFolder(programFiles32);
+    testenv::setEnv("ProgramFiles(x86)", programFiles32.c_str());
+    const std::string previous = programFiles32 + "\\Quilno\\";
+    testenv::writeFile(previous + "Quilno.exe", "old program");
+    testenv::writeFile(previous + "Eigene\\mine.txt", "the user's own file");
+    InstallState saved = installState;
+    installState.systemFolder = installState.commonFolder = installState.machineFolder =
+        installState.localFolder = previous;
+    installState.homeName = "Quilno";
+    recordInstallation(true, false, false);
+    installState = saved;
+    const std::string previousFolder = previous.substr(0, previous.size() - 1);
+    const int previousNumber =
+        findInstallation(previousFolder, static_cast<int>(previousFolder.size()));
+    ASSERT_GT(previousNumber, 0);
+    plat::injectFault("allocate", ERROR_NOT_ENOUGH_MEMORY, "FtnMoveTree");
+
+    EXPECT_EQ(installrun::run(installrun::kPackage, "/silent"), kExitDone);
+    ASSERT_TRUE(installState.movedFromOtherVariant);
+    EXPECT_EQ(testenv::readFile(previous + "Eigene\\mine.txt"), "the user's own file");
+    EXPECT_EQ(findInstallation(previousFolder, static_cast<int>(previousFolder.size())),
+              previousNumber);
+    EXPECT_TRUE(registered());
+}
+
 // The replaced installation had its own entry in the Windows list of installed programs,
 // named after its register number. When the moved installation is recorded under another
 // number (an earlier one fell free), that old entry would list it a second time, with an
