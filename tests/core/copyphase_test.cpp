@@ -63,6 +63,27 @@ protected:
         });
         return collected;
     }
+    // A 32-bit installation in the 32-bit program-files folder (the register tells that folder
+    // by the "86" in its name): its system folder, with its program in it.
+    std::string otherVariantFolder() {
+        const std::string programFiles32 = m_.root + "Program Files (x86)";
+        testenv::makeFolder(programFiles32);
+        testenv::setEnv("ProgramFiles(x86)", programFiles32.c_str());
+        const std::string previous = programFiles32 + "\\Quilno\\";
+        testenv::writeFile(previous + "Quilno.exe", "old program");
+        return previous;
+    }
+    // Records that installation as a modern 32-bit one; its register number.
+    static int recordOtherVariant(const std::string& previous) {
+        InstallState saved = installState;
+        installState.systemFolder = installState.commonFolder = installState.machineFolder =
+            installState.localFolder = previous;
+        installState.homeName = "Quilno";
+        recordInstallation(true, false, false);
+        installState = saved;
+        const std::string folder = previous.substr(0, previous.size() - 1);
+        return findInstallation(folder, static_cast<int>(folder.size()));
+    }
     std::vector<int> pages() const {
         std::vector<int> ids;
         for (const testenv::OpenedPage& p : driver_.opened()) ids.push_back(p.id);
@@ -340,23 +361,10 @@ TEST_F(CopyPhase, FaProgramIsNotStartedForTheEducationVersion) {
 // ---- The other program variant -----------------------------------------------------------------
 
 TEST_F(CopyPhase, InstallationOfTheOtherVariantIsMovedAndItsRegisterEntryBlanked) {
-    // A 32-bit installation in the 32-bit program-files folder, with a file of the user's.
-    // The register tells the 32-bit folder by the "86" in its name.
-    const std::string programFiles32 = m_.root + "Program Files (x86)";
-    testenv::makeFolder(programFiles32);
-    testenv::setEnv("ProgramFiles(x86)", programFiles32.c_str());
-    const std::string previous = programFiles32 + "\\Quilno\\";
-    testenv::writeFile(previous + "Quilno.exe", "old program");
+    const std::string previous = otherVariantFolder();
     testenv::writeFile(previous + "Eigene\\mine.txt", "the user's own file");
-    InstallState saved = installState;
-    installState.systemFolder = installState.commonFolder = installState.machineFolder =
-        installState.localFolder = previous;
-    installState.homeName = "Quilno";
-    recordInstallation(true, false, false);
-    installState = saved;
     const std::string previousFolder = previous.substr(0, previous.size() - 1);
-    const int previousNumber =
-        findInstallation(previousFolder, static_cast<int>(previousFolder.size()));
+    const int previousNumber = recordOtherVariant(previous);
     ASSERT_GT(previousNumber, 0);
 
     // A silent run updates it: the destination page offers it as "Quilno (32b)", and the
@@ -375,21 +383,10 @@ TEST_F(CopyPhase, InstallationOfTheOtherVariantIsMovedAndItsRegisterEntryBlanked
 // The other variant's tree cannot be moved (here its listing gets no memory): its files stay
 // where they are, and so must its register entry, or nothing would record them any more.
 TEST_F(CopyPhase, InstallationOfTheOtherVariantThatCannotBeMovedKeepsItsRegisterEntry) {
-    const std::string programFiles32 = m_.root + "Program Files (x86)";
-    testenv::makeFolder(programFiles32);
-    testenv::setEnv("ProgramFiles(x86)", programFiles32.c_str());
-    const std::string previous = programFiles32 + "\\Quilno\\";
-    testenv::writeFile(previous + "Quilno.exe", "old program");
+    const std::string previous = otherVariantFolder();
     testenv::writeFile(previous + "Eigene\\mine.txt", "the user's own file");
-    InstallState saved = installState;
-    installState.systemFolder = installState.commonFolder = installState.machineFolder =
-        installState.localFolder = previous;
-    installState.homeName = "Quilno";
-    recordInstallation(true, false, false);
-    installState = saved;
     const std::string previousFolder = previous.substr(0, previous.size() - 1);
-    const int previousNumber =
-        findInstallation(previousFolder, static_cast<int>(previousFolder.size()));
+    const int previousNumber = recordOtherVariant(previous);
     ASSERT_GT(previousNumber, 0);
     plat::injectFault("allocate", ERROR_NOT_ENOUGH_MEMORY, "FtnMoveTree");
 
@@ -406,35 +403,15 @@ TEST_F(CopyPhase, InstallationOfTheOtherVariantThatCannotBeMovedKeepsItsRegister
 // number (an earlier one fell free), that old entry would list it a second time, with an
 // uninstaller in a folder that is gone.
 TEST_F(CopyPhase, TheUninstallEntryOfTheMovedVariantGoesWithItsRegisterEntry) {
-    const std::string programFiles32 = m_.root + "Program Files (x86)";
-    testenv::makeFolder(programFiles32);
-    testenv::setEnv("ProgramFiles(x86)", programFiles32.c_str());
-    const std::string previous = programFiles32 + "\\Quilno\\";
-    testenv::writeFile(previous + "Quilno.exe", "old program");
+    const std::string previous = otherVariantFolder();
 
-    // Numbers 1 to 60 are taken by an installation the installer never lists (a modern one
-    // outside both program-files folders), so that this test's uninstall keys are its own.
-    const std::string taken = m_.root + "taken\\";
-    testenv::writeFile(taken + "Quilno.exe", "program");
-    std::string index = "[INSTALLATIONS]\r\n", sections;
-    for (int number = 1; number <= 60; ++number) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%04d", number);
-        index += std::string(digits) + "=" + taken + "\r\n";
-        sections += std::string("[") + digits + "]\r\nPATHMODE=MODERN\r\n";
-    }
-    testenv::writeFile(m_.publicFolder + "\\quilnoinstall.ini", index + sections);
+    // Numbers 1 to 60 are taken by installations the installer never lists, so that this
+    // test's uninstall keys are its own.
+    installrun::takeRegisterNumbersBelow(m_, 61);
 
     // The 32-bit installation as entry 0061 with its uninstall entry; then 0060 falls free.
-    InstallState saved = installState;
-    installState.systemFolder = installState.commonFolder = installState.machineFolder =
-        installState.localFolder = previous;
-    installState.homeName = "Quilno";
-    recordInstallation(true, false, false);
-    const std::string previousFolder = previous.substr(0, previous.size() - 1);
-    ASSERT_EQ(findInstallation(previousFolder, static_cast<int>(previousFolder.size())), 61);
+    ASSERT_EQ(recordOtherVariant(previous), 61);
     WriteUninstallEntry(previous, static_cast<int>(previous.size()), 2200);
-    installState = saved;
     blankInstallation(60);
     const std::string oldKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quilno0061";
     const std::string newKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quilno0060";
