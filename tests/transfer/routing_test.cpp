@@ -688,14 +688,34 @@ TEST_P(OverwriteQuestion, TargetAndTextOfThePageAnswerDecides) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, OverwriteQuestion, ::testing::Values(IDYES, IDNO));
 
-TEST(OverwriteQuestionFailure, FailedOverwriteIsLoggedAndACopyError) {
+// Yes agrees to replace the file after its backups: a failed copy of the file, or of its
+// backup, leaves the user's file as it was, logged as a failed overwrite and a copy error.
+namespace {
+
+struct OverwriteFailure {
+    const char* name;
+    bool backupFails;  // else the copy over the installed file fails
+    DWORD error;
+};
+
+const OverwriteFailure kOverwriteFailures[] = {
+    {"FileInUse", false, ERROR_SHARING_VIOLATION},
+    {"NoBackup", true, ERROR_ACCESS_DENIED},
+};
+
+class OverwriteQuestionFailure : public ::testing::TestWithParam<OverwriteFailure> {};
+
+}  // namespace
+
+TEST_P(OverwriteQuestionFailure, LeavesTheFileLoggedAndIsACopyError) {
+    const OverwriteFailure& f = GetParam();
     Places p(true, true);
     openLog();
     plat::scriptMessageBoxes({IDYES});
     p.put("material.da_", "new table");
     std::string installed = p.common + "material.da_";
     testenv::writeFile(installed, "my table");
-    plat::injectFault("CopyFileA", ERROR_SHARING_VIOLATION, "\n" + installed);
+    plat::injectFault("CopyFileA", f.error, "\n" + (f.backupFails ? backupNameOf(installed) : installed));
     Copied c = copyOne(p, "material.da_");
     EXPECT_EQ(c.result, kCopyFailed);
     EXPECT_EQ(testenv::readFile(installed), "my table");
@@ -703,21 +723,8 @@ TEST(OverwriteQuestionFailure, FailedOverwriteIsLoggedAndACopyError) {
     EXPECT_EQ(closedLog(), "Fehler beim \xDC" "berschreiben:" + installed.substr(0, 80) + "\r\n");
 }
 
-// Yes agrees to replace the file after its backups: without them the file stays.
-TEST(OverwriteQuestionFailure, NoOverwriteWithoutABackup) {
-    Places p(true, true);
-    openLog();
-    plat::scriptMessageBoxes({IDYES});
-    p.put("material.da_", "new table");
-    std::string installed = p.common + "material.da_";
-    testenv::writeFile(installed, "my table");
-    std::string backup = backupNameOf(installed);
-    plat::injectFault("CopyFileA", ERROR_ACCESS_DENIED, "\n" + backup);
-    Copied c = copyOne(p, "material.da_");
-    EXPECT_EQ(c.result, kCopyFailed);
-    EXPECT_EQ(testenv::readFile(installed), "my table");
-    EXPECT_EQ(closedLog(), "Fehler beim \xDC" "berschreiben:" + installed.substr(0, 80) + "\r\n");
-}
+INSTANTIATE_TEST_SUITE_P(Copies, OverwriteQuestionFailure, ::testing::ValuesIn(kOverwriteFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Follow-ups ---------------------------------------------------------------------------------------------
 
