@@ -13,11 +13,13 @@ seed=${2:-$RANDOM}
 work="$root/build/fuzz-register"
 run="$work/wine"
 mkdir -p "$work"
-[ -f "$root/build/src/libquilno_core.a" ] || cmake --build "$root/build" --target quilno_core
+lib="$root/build/src"
+[ -f "$lib/libquilno_target.a" ] || cmake --build "$root/build" --target quilno_target
 
 echo "fuzz-register: building the loop"
 i686-w64-mingw32-g++-posix -std=c++20 -O1 -g -static -I"$root/src" \
-  "$root/tests/fuzz/register_mutate.cpp" "$root/build/src/libquilno_core.a" \
+  "$root/tests/fuzz/register_mutate.cpp" "$lib/libquilno_target.a" "$lib/libquilno_settings.a" \
+  "$lib/libquilno_base.a" "$lib/libquilno_platform.a" \
   -lcomctl32 -llz32 -lshell32 -lole32 -luuid -lgdi32 -luser32 -ladvapi32 \
   -o "$work/register_mutate.exe"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds, and runs the test programs under Wine in
-# a fresh prefix (CTest). Extra arguments go to ctest (for example -R core).
+# a fresh prefix (CTest). Extra arguments go to ctest (for example -R run).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"

@@ -1,5 +1,5 @@
-#include "core/entry.h"
 #include "platform/platform.h"
+#include "run/entry.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     return runInstaller(instance, plat::GetCommandLineA());

@@ -51,10 +51,10 @@
 #include <string>
 #include <vector>
 
-#include "core/entry.h"
-#include "core/state.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "resource.h"
+#include "run/entry.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "integration/associations.h"
 
-#include "core/installlog.h"
-#include "core/state.h"
+#include "base/installlog.h"
+#include "base/primitives.h"
+#include "base/state.h"
 #include "integration/registry.h"
-#include "transfer/primitives.h"
 
 #include <cstring>
 #include <string>

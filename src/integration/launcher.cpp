@@ -1,8 +1,8 @@
 #include "integration/launcher.h"
 
-#include "core/state.h"
+#include "base/primitives.h"
+#include "base/state.h"
 #include "platform/platform.h"
-#include "transfer/primitives.h"
 
 #include <vector>
 

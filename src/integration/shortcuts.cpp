@@ -1,12 +1,12 @@
 #include "integration/shortcuts.h"
 
-#include "core/installlog.h"
-#include "core/state.h"
+#include "base/installlog.h"
+#include "base/primitives.h"
+#include "base/state.h"
 #include "integration/registry.h"
 #include "platform/platform.h"
 #include "settings/linkclean.h"
 #include "settings/settingsfile.h"
-#include "transfer/primitives.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
 #include "integration/uninstall.h"
 
-#include "core/state.h"
+#include "base/primitives.h"
+#include "base/state.h"
 #include "integration/registry.h"
 #include "target/register.h"
-#include "transfer/primitives.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "settings/backup.h"
 
+#include "base/primitives.h"
 #include "settings/settingsfile.h"
-#include "transfer/primitives.h"
 
 #include <algorithm>
 

@@ -1,13 +1,12 @@
 #include "settings/collect.h"
 
+#include "base/filesearch.h"
+#include "base/primitives.h"
+#include "base/textfile.h"
 #include "platform/platform.h"
 #include "settings/backup.h"
 #include "settings/settingsfile.h"
 #include "settings/treeops.h"
-#include "target/layout.h"
-#include "transfer/filesearch.h"
-#include "transfer/primitives.h"
-#include "transfer/textfile.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "settings/linkclean.h"
 
+#include "base/filesearch.h"
+#include "base/primitives.h"
 #include "platform/platform.h"
 #include "settings/linkparse.h"
-#include "transfer/filesearch.h"
-#include "transfer/primitives.h"
 
 #include <memory>
 #include <new>

@@ -1,7 +1,7 @@
 #include "settings/migration.h"
 
+#include "base/primitives.h"
 #include "settings/treeops.h"
-#include "transfer/primitives.h"
 
 #include <cstdint>
 #include <string>

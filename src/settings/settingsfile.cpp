@@ -1,8 +1,7 @@
 #include "settings/settingsfile.h"
 
+#include "base/primitives.h"
 #include "platform/platform.h"
-#include "target/layout.h"
-#include "transfer/primitives.h"
 
 #include <cctype>
 #include <vector>
@@ -133,7 +132,3 @@ int readLastVersion(std::string_view localFolder) {
 }
 
 }  // namespace settings
-
-bool lookupOption(std::string_view /*section*/, std::string_view /*key*/, int* /*value*/) {
-    return false;
-}

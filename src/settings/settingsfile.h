@@ -1,77 +1,21 @@
-// Sections and keys of the installed application's settings files, and the rules for their
-// values.
+// Access to the installed application's settings files, and the rules for their values.
 //
-// This is the one place that names them: quilno.ini (the application's settings), language.ini
-// (the language of an installed application) and settings.ini (per-user state). Every other
-// part of the installer names a file, section or key only through the constants and
-// functions below, and every access goes through the Windows profile functions: the installer
-// never parses these files itself.
+// The files are quilno.ini (the application's settings), language.ini (the language of an
+// installed application) and settings.ini (per-user state); their sections and keys are named
+// in base/settingsnames.h. Every access goes through the functions below and through them
+// the Windows profile functions: the installer never parses these files itself.
 //
 // Values are written as given (trailing blanks dropped); a key is emptied by writing an empty
 // value and is never deleted. A value read back that does not fit its read buffer counts as
 // not set, so that no folder name is ever built from a cut value.
 #pragma once
 
+#include "base/settingsnames.h"
+
 #include <string>
 #include <string_view>
 
 namespace settings {
-
-// ---- Files -------------------------------------------------------------------------------
-inline constexpr const char kApplicationFile[] = "quilno.ini";
-inline constexpr const char kLanguageFile[] = "language.ini";
-inline constexpr const char kUserFile[] = "settings.ini";
-
-// ---- Sections ----------------------------------------------------------------------------
-inline constexpr const char kPathSection[] = "PATH";
-inline constexpr const char kOptionsSection[] = "OPTIONS";
-inline constexpr const char kLanguageSection[] = "LANGUAGE";  // in language.ini
-inline constexpr const char kShellSection[] = "SHELL";        // in settings.ini
-
-// ---- Keys of section PATH ----------------------------------------------------------------
-inline constexpr const char kStorage00[] = "STORAGE00";
-inline constexpr const char kStorage01[] = "STORAGE01";
-inline constexpr const char kStorage02[] = "STORAGE02";
-inline constexpr const char kStorage03[] = "STORAGE03";
-inline constexpr const char kAlias00[] = "ALIAS__00";
-inline constexpr const char kAlias01[] = "ALIAS__01";
-inline constexpr const char kAlias02[] = "ALIAS__02";
-inline constexpr const char kAlias03[] = "ALIAS__03";
-inline constexpr const char kWorkModeNew[] = "WORKMODENEW";
-inline constexpr const char kUseNewStorage[] = "USENEWSTORAGE";
-inline constexpr const char kDrives[] = "DRIVES";
-inline constexpr const char kStartupDrive[] = "STARTUPDRIVE";
-inline constexpr const char kDefaultMsys[] = "DEFAULTMSYS";
-inline constexpr const char kWpadRun[] = "WPADRUN";
-inline constexpr const char kPathText[] = "PATHTEXT";
-inline constexpr const char kPathProg[] = "PATHPROG";
-inline constexpr const char kPathForm[] = "PATHFORM";
-inline constexpr const char kPathPlot[] = "PATHPLOT";
-inline constexpr const char kPathSymb[] = "PATHSYMB";
-inline constexpr const char kPathModule[] = "PATHMODULE";
-inline constexpr const char kPathMask[] = "PATHMASK";
-inline constexpr const char kPathMenu[] = "PATHMENU";
-inline constexpr const char kPathRdat[] = "PATHRDAT";
-
-// ---- Keys of section OPTIONS -------------------------------------------------------------
-inline constexpr const char kContextCursors[] = "CONTEXTCURSORS";
-inline constexpr const char kLanguage[] = "LANGUAGE";
-inline constexpr const char kBakMax[] = "BAKMAX";        // asked through lookupOption only
-inline constexpr const char kShowAlias[] = "SHOW_ALIAS";  // asked through lookupOption only
-
-// ---- Keys of language.ini and settings.ini -----------------------------------------------
-inline constexpr const char kLangCode[] = "LANGCODE";        // section LANGUAGE
-inline constexpr const char kLastVersion[] = "LASTVERSION";  // section SHELL
-
-// ---- Fixed values ------------------------------------------------------------------------
-inline constexpr const char kFlagOn[] = "1";
-inline constexpr const char kFlagOff[] = "0";
-inline constexpr const char kHomeAlias[] = "Home";            // ALIAS__00 of a modern install
-inline constexpr const char kStartupDriveValue[] = "1";       // STARTUPDRIVE
-inline constexpr const char kEducationMsys[] = "SIZES_1";     // DEFAULTMSYS, education version
-inline constexpr const char kCollectedDrives[] = "C";         // DRIVES of a collected quilno.ini
-inline constexpr const char kDefaultLangCode[] = "0490";      // LANGCODE when missing (text read)
-inline constexpr const char kEnglishLangCode[] = "0440";      // LANGCODE of an English installation
 
 // ---- Read buffer sizes (characters, terminating NUL included) -----------------------------
 inline constexpr size_t kStorageReadSize = 1024;   // STORAGE00 read back for the folder layout
@@ -139,8 +83,3 @@ bool readStorageFolder(std::string_view machineFolder, std::string& folder);
 int readLastVersion(std::string_view localFolder);
 
 }  // namespace settings
-
-// Looks up one option of the installed application's own settings. The installer has no
-// access to them, so the option is never set: the value is left unchanged and false is
-// returned, and callers fall back on their own defaults.
-bool lookupOption(std::string_view section, std::string_view key, int* value);

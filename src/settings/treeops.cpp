@@ -1,10 +1,10 @@
 #include "settings/treeops.h"
 
-#include "core/messages.h"
-#include "core/state.h"
+#include "base/filesearch.h"
+#include "base/messages.h"
+#include "base/primitives.h"
+#include "base/state.h"
 #include "platform/platform.h"
-#include "transfer/filesearch.h"
-#include "transfer/primitives.h"
 
 #include <commctrl.h>
 

@@ -1,7 +1,7 @@
 #include "target/browse.h"
 
+#include "base/primitives.h"
 #include "platform/platform.h"
-#include "transfer/primitives.h"
 
 #include <shlobj.h>
 

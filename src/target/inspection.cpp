@@ -1,8 +1,8 @@
 #include "target/inspection.h"
 
-#include "core/state.h"
+#include "base/primitives.h"
+#include "base/state.h"
 #include "settings/settingsfile.h"
-#include "transfer/primitives.h"
 
 #include <string>
 

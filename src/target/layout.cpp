@@ -1,10 +1,10 @@
 #include "target/layout.h"
 
-#include "core/messages.h"
-#include "core/state.h"
+#include "base/messages.h"
+#include "base/primitives.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "settings/settingsfile.h"
-#include "transfer/primitives.h"
 
 #include <algorithm>
 
@@ -19,12 +19,6 @@ constexpr const char kPublicFallback[] = "C:\\Users\\Public\\";
 constexpr const char kHomeClassic[] = "Quilno";
 constexpr const char kCollectTail[] = "\\_collect\\quilno";
 constexpr const char kCollectFallback[] = "C:\\_collect\\quilno";
-
-bool isDriveText(std::string_view drive) {
-    return drive.size() >= 2 && ((drive[0] >= 'A' && drive[0] <= 'Z') ||
-                                 (drive[0] >= 'a' && drive[0] <= 'z')) &&
-           drive[1] == ':';
-}
 
 std::string withoutBackslash(std::string_view folder) {
     std::string out(folder);
@@ -126,16 +120,6 @@ bool applyModern(const std::string& programFiles, const std::string& name) {
 }
 
 }  // namespace
-
-bool isAbsoluteFolder(std::string_view folder) {
-    if (isDriveText(folder)) return folder.size() == 2 || folder[2] == '\\';
-    if (folder.size() >= 5 && folder[0] == '\\' && folder[1] == '\\') {
-        size_t shareStart = folder.find('\\', 2);
-        return shareStart != std::string_view::npos && shareStart > 2 &&
-               shareStart + 1 < folder.size() && folder[shareStart + 1] != '\\';
-    }
-    return false;
-}
 
 std::string commonFolderChoiceText(std::string_view typed) {
     std::string text = trimmedText(beforeNul(typed));

@@ -67,10 +67,6 @@ bool finishLayout();
 // unusable.
 void resolveCollectFolder();
 
-// True for "X:" alone or followed by a backslash, and for a network name
-// "\\server\share...".
-bool isAbsoluteFolder(std::string_view folder);
-
 // A folder typed or picked for the common files (the common-files dialog), as the user means
 // it: forward slashes read as backslashes, trailing blanks dropped.
 std::string commonFolderChoiceText(std::string_view typed);

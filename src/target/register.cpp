@@ -1,9 +1,9 @@
 #include "target/register.h"
 
-#include "core/state.h"
+#include "base/primitives.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "target/layout.h"
-#include "transfer/primitives.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,14 +1,14 @@
 #include "transfer/copyengine.h"
 
-#include "core/installlog.h"
-#include "core/state.h"
+#include "base/filesearch.h"
+#include "base/installlog.h"
+#include "base/primitives.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "settings/migration.h"
 #include "transfer/drivemap.h"
 #include "transfer/failures.h"
-#include "transfer/filesearch.h"
-#include "transfer/primitives.h"
 #include "transfer/routing.h"
 
 #include <algorithm>

@@ -1,14 +1,14 @@
 #include "transfer/drivemap.h"
 
-#include "core/installlog.h"
-#include "core/state.h"
-#include "core/texts.h"
+#include "base/filesearch.h"
+#include "base/installlog.h"
+#include "base/primitives.h"
+#include "base/state.h"
+#include "base/textfile.h"
+#include "base/texts.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "settings/settingsfile.h"
-#include "transfer/filesearch.h"
-#include "transfer/primitives.h"
-#include "transfer/textfile.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "transfer/expansion.h"
 
+#include "base/primitives.h"
 #include "platform/platform.h"
 #include "transfer/failures.h"
-#include "transfer/primitives.h"
 
 #include <windows.h>
 #include <lzexpand.h>

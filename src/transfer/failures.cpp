@@ -1,14 +1,14 @@
 #include "transfer/failures.h"
 
-#include "core/installlog.h"
-#include "core/state.h"
-#include "core/texts.h"
+#include "base/filesearch.h"
+#include "base/installlog.h"
+#include "base/primitives.h"
+#include "base/state.h"
+#include "base/texts.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "settings/backup.h"
 #include "transfer/expansion.h"
-#include "transfer/filesearch.h"
-#include "transfer/primitives.h"
 #include "transfer/systemdata.h"
 
 #include <algorithm>

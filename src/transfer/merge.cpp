@@ -1,12 +1,12 @@
 #include "transfer/merge.h"
 
-#include "core/state.h"
+#include "base/filesearch.h"
+#include "base/primitives.h"
+#include "base/state.h"
+#include "base/textfile.h"
 #include "platform/platform.h"
 #include "settings/backup.h"
-#include "transfer/filesearch.h"
 #include "transfer/mergelines.h"
-#include "transfer/primitives.h"
-#include "transfer/textfile.h"
 
 #include <string>
 

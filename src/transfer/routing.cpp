@@ -1,8 +1,9 @@
 #include "transfer/routing.h"
 
-#include "core/installlog.h"
-#include "core/state.h"
-#include "core/texts.h"
+#include "base/installlog.h"
+#include "base/primitives.h"
+#include "base/state.h"
+#include "base/texts.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "settings/backup.h"
@@ -10,7 +11,6 @@
 #include "transfer/expansion.h"
 #include "transfer/failures.h"
 #include "transfer/merge.h"
-#include "transfer/primitives.h"
 #include "transfer/systemdata.h"
 
 #include <algorithm>

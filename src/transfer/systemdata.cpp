@@ -1,6 +1,6 @@
 #include "transfer/systemdata.h"
 
-#include "transfer/primitives.h"
+#include "base/primitives.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 // to the package's file.
 #pragma once
 
+#include "base/filesearch.h"
 #include "transfer/copyflags.h"
-#include "transfer/filesearch.h"
 
 #include <string_view>
 

@@ -12,13 +12,13 @@
 //       the per-file work of the copy loop one piece at a time, each repeated <count> times:
 //       message dispatch, status line, progress report, listing, routing and classification,
 //       drive-mapping check
-#include "core/state.h"
+#include "base/filesearch.h"
+#include "base/primitives.h"
+#include "base/state.h"
 #include "resources/resource.h"
 #include "transfer/copyengine.h"
 #include "transfer/drivemap.h"
 #include "transfer/expansion.h"
-#include "transfer/filesearch.h"
-#include "transfer/primitives.h"
 #include "transfer/routing.h"
 
 #include <windows.h>

@@ -3,7 +3,7 @@
 // over the 9999 numbers, and what the same work costs when every number is asked for one by
 // one. Not a test: it prints figures and checks nothing but that the listing is complete.
 //   register_bench.exe [repeats]
-#include "core/state.h"
+#include "base/state.h"
 #include "target/register.h"
 
 #include <windows.h>

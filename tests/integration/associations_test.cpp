@@ -5,8 +5,8 @@
 // associates an extension of its own.
 #include "integration/associations.h"
 
-#include "core/installlog.h"
-#include "core/state.h"
+#include "base/installlog.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "support/regread.h"
 #include "support/testenv.h"

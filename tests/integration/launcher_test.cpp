@@ -1,7 +1,7 @@
 // Starting programs: command lines with the program quoted (a path with blanks must never
 // start a "C:\Program.exe"), working folder, show state and the wait; the shell start of the
 // help page and its address.
-#include "core/state.h"
+#include "base/state.h"
 #include "integration/launcher.h"
 #include "platform/platform.h"
 #include "support/testenv.h"

@@ -1,8 +1,8 @@
 // The registry layer on Wine's real registry: paths walked and created from the root, values
 // read back with their byte counts, keys removed, unusable paths refused, the log line of a
 // key that cannot be made, and every handle closed again.
-#include "core/installlog.h"
-#include "core/state.h"
+#include "base/installlog.h"
+#include "base/state.h"
 #include "integration/registry.h"
 #include "platform/platform.h"
 #include "support/testenv.h"

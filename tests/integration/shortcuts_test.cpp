@@ -4,8 +4,8 @@
 // installer's reader.
 #include "integration/shortcuts.h"
 
-#include "core/installlog.h"
-#include "core/state.h"
+#include "base/installlog.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "support/fixtures.h"
 #include "support/linkread.h"

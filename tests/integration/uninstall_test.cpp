@@ -1,8 +1,8 @@
 // The uninstall entry in Wine's registry: its key named after the register number, the
 // values and their byte counts, the switch to the per-user key when the machine key is
 // refused, and the removal of a per-user entry left by an earlier run.
-#include "core/installlog.h"
-#include "core/state.h"
+#include "base/installlog.h"
+#include "base/state.h"
 #include "integration/uninstall.h"
 #include "platform/platform.h"
 #include "support/regread.h"

@@ -2,11 +2,11 @@
 // progress positions, limits, and listings that stay intact while the operations run.
 #include "settings/treeops.h"
 
-#include "core/state.h"
+#include "base/filesearch.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "support/fixtures.h"
 #include "support/testenv.h"
-#include "transfer/filesearch.h"
 
 #include <commctrl.h>
 

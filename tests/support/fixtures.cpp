@@ -1,7 +1,7 @@
 #include "support/fixtures.h"
 
-#include "core/installlog.h"
-#include "core/state.h"
+#include "base/installlog.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "support/testenv.h"

@@ -1,8 +1,8 @@
 #include "support/packages.h"
 
-#include "core/entry.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
+#include "run/entry.h"
 #include "support/testenv.h"
 
 #include <windows.h>

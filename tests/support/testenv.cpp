@@ -1,6 +1,6 @@
 #include "support/testenv.h"
 
-#include "core/state.h"
+#include "base/state.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

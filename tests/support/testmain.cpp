@@ -1,7 +1,8 @@
 // Runs before and after every test: start values of the installer, a message-box script in
 // force (no box may block), program starts recorded instead of made.
-#include "core/state.h"
+#include "base/state.h"
 #include "platform/platform.h"
+#include "run/entry.h"
 #include "support/pagedriver.h"
 #include "support/testenv.h"
 
@@ -17,7 +18,7 @@ class InstallerTestListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         fallback_ = std::make_unique<testenv::PageDriver>();
         testenv::PageDriver::resetUnexpectedTotal();
-        resetInstallState();
+        resetRun();
         installState.instance = GetModuleHandleA(nullptr);
         plat::clearFaults();
         plat::scriptMessageBoxes({});

@@ -1,6 +1,6 @@
 // Recognising the installed version from LASTVERSION and from marker files, over small
 // fixture installations: one case per row of the recognition rules.
-#include "core/state.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "support/testenv.h"
 #include "target/inspection.h"

@@ -1,7 +1,7 @@
 // Folder layout: program-files and base folders from the environment, classic and modern
 // layouts, the labels of the target lists, the final folders with the storage folder of an
 // update, and the collection folder.
-#include "core/state.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "settings/settingsfile.h"
 #include "support/testenv.h"

@@ -1,7 +1,7 @@
 // The installations register on real INI files through the Windows profile functions: its
 // place and the move from the old one, the installation-folder test, recording, finding,
 // listing and blanking, registers written by hand or by another program, and damaged ones.
-#include "core/state.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "support/testenv.h"
 #include "target/register.h"

@@ -5,12 +5,12 @@
 // bar positions and, like the real page, sets diskCount to 0 on Cancel.
 #include "transfer/copyengine.h"
 
-#include "core/installlog.h"
-#include "core/state.h"
+#include "base/installlog.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
-#include "support/pagedriver.h"
 #include "support/fixtures.h"
+#include "support/pagedriver.h"
 #include "support/testenv.h"
 #include "transfer/drivemap.h"
 #include "transfer/failures.h"

@@ -2,12 +2,12 @@
 // groups placed on other drives in a new classic installation, [PATH] keys and measurement
 // systems of an installation being updated, the relocation question, and the rewriting of a
 // measurement-system file for another drive.
-#include "core/installlog.h"
-#include "core/state.h"
+#include "base/installlog.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
-#include "support/pagedriver.h"
 #include "support/fixtures.h"
+#include "support/pagedriver.h"
 #include "support/testenv.h"
 #include "transfer/drivemap.h"
 

@@ -3,13 +3,13 @@
 #include "transfer/failures.h"
 #include "transfer/expansion.h"
 
-#include "core/installlog.h"
-#include "core/state.h"
+#include "base/installlog.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "settings/backup.h"
-#include "support/pagedriver.h"
 #include "support/fixtures.h"
+#include "support/pagedriver.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>

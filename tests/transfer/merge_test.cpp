@@ -5,7 +5,7 @@
 // half-way leaves the installed file as it was.
 #include "transfer/merge.h"
 
-#include "core/state.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "support/testenv.h"
 

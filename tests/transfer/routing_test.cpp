@@ -4,16 +4,16 @@
 // question and a full drive.
 #include "transfer/routing.h"
 
-#include "core/installlog.h"
-#include "core/state.h"
+#include "base/installlog.h"
+#include "base/primitives.h"
+#include "base/state.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "settings/backup.h"
-#include "support/pagedriver.h"
 #include "support/fixtures.h"
+#include "support/pagedriver.h"
 #include "support/testenv.h"
 #include "transfer/failures.h"
-#include "transfer/primitives.h"
 
 #include <gtest/gtest.h>
 

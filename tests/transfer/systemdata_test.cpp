@@ -4,8 +4,8 @@
 #include "transfer/systemdata.h"
 
 #include "settings/backup.h"
-#include "transfer/failures.h"
 #include "support/testenv.h"
+#include "transfer/failures.h"
 
 #include <gtest/gtest.h>
 

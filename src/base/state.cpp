@@ -1,0 +1,5 @@
+#include "base/state.h"
+
+InstallState installState;
+
+void resetInstallState() { installState = InstallState(); }
