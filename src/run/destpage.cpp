@@ -189,8 +189,12 @@ void showLayout(HWND page, bool usable) {
 }
 
 void layoutFromEntry(HWND page, const std::string& text) {
-    if (installState.modernPaths)
-        showLayout(page, modernLayout(text));
+    const InstallState& s = installState;
+    // An update offers the registered installations; otherwise the entries are folder names.
+    const bool updateList = s.updatePackage || s.updateType;
+    if (s.modernPaths)
+        showLayout(page, modernLayout(text, updateList ? TargetName::updateEntry
+                                                       : TargetName::typed));
     else
         showLayout(page, classicLayout(driveOfClassicDriveLabel(text)));
 }
@@ -369,7 +373,8 @@ void listNotified(HWND page, int notification) {
         std::string entry = selectedEntry(page);
         if (!entry.empty()) layoutFromEntry(page, entry);
     } else if (notification == CBN_EDITCHANGE && installState.modernPaths) {
-        showLayout(page, modernLayout(dialogText(page, IDC_TARGET_LIST, kTextCapacity)));
+        showLayout(page, modernLayout(dialogText(page, IDC_TARGET_LIST, kTextCapacity),
+                                      TargetName::typed));
     }
 }
 

@@ -29,6 +29,7 @@ constexpr char kLogReadOnly[] = "Fehler beim Kopieren (Zieldatei schreibgesch\xF
 constexpr char kLogCopy[] = "Fehler beim Kopieren: ";
 constexpr char kLogAttributes[] = "Fehler beim Attribut setzen:";
 constexpr char kLogOverwrite[] = "Fehler beim \xDC" "berschreiben:";
+constexpr char kLogMerge[] = "Fehler beim Zusammenf\xFC" "hren: ";
 constexpr int kCodeWidth = 6;
 constexpr size_t kAttributeField = 60;
 constexpr size_t kOverwriteField = 80;
@@ -291,14 +292,27 @@ struct Attempt {
 
 Attempt failedWith(DWORD error) { return {Outcome::failed, error}; }
 
+// A merge that could not write its result: the installed file is as it was, but the new
+// factory content is missing from it. Like a failed copy, it is logged and listed for the
+// review (which can try the merge again); on a full drive the copy stops.
+void mergeNotWritten(const std::string& source, const std::string& target,
+                     const CopyFlags& flags, bool& diskFull) {
+    DWORD error = plat::GetLastError();
+    writeLogLine(kLogMerge, target, static_cast<long>(error), kCodeWidth);
+    installState.errorsLogged = true;
+    addFailure(source, target, kFailureNotMerged, flags);
+    if (error == ERROR_DISK_FULL) diskFull = true;
+}
+
 // Merges the new content into an installed file that may not be replaced. True when the new
 // file found a place (stored beside the installed one).
 bool mergeInto(const std::string& source, const std::string& sourceUpper,
-               const std::string& target, int& result, bool& diskFull) {
+               const std::string& target, const CopyFlags& flags, int& result, bool& diskFull) {
+    MergeResult merged = kMergeDone;
     if (contains(sourceUpper, ".PLT")) {
-        mergePlotterFile(source, target);
+        merged = mergePlotterFile(source, target);
     } else if (contains(sourceUpper, "QUILNO_S.KON")) {
-        if (installState.severalMeasurementSystems) mergeMeasurementSystems(source, target);
+        if (installState.severalMeasurementSystems) merged = mergeMeasurementSystems(source, target);
     } else if (contains(sourceUpper, ".GRL") || contains(sourceUpper, ".GRV")) {
         if (mergeLibraryList(source, target) <= 0) return false;
         std::string beside = besideName(target);
@@ -320,8 +334,9 @@ bool mergeInto(const std::string& source, const std::string& sourceUpper,
         setNormal(beside);
         return true;
     } else if (contains(sourceUpper, "DATACPR")) {
-        mergeDatacprSettings(source, target);
+        merged = mergeDatacprSettings(source, target);
     }
+    if (merged == kMergeNotWritten) mergeNotWritten(source, target, flags, diskFull);
     return false;
 }
 
@@ -354,7 +369,7 @@ Attempt mergingCopy(const std::string& source, const std::string& sourceUpper,
     if (error == ERROR_FILE_EXISTS && !flags.overwrite) {
         // The installed file stays in place whatever the merge does.
         bool diskFull = false;
-        bool storedBeside = mergeInto(source, sourceUpper, target, result, diskFull);
+        bool storedBeside = mergeInto(source, sourceUpper, target, flags, result, diskFull);
         if (diskFull) return {Outcome::diskFull, ERROR_DISK_FULL};
         return storedBeside ? Attempt{} : failedWith(error);
     }

@@ -485,7 +485,7 @@ TEST_P(AcceptedFolder, IsStoredWithBackslashesAndBecomesTheCommonFolder) {
     const AcceptedCase& c = GetParam();
     scratchMachine();
     modernMode();
-    ASSERT_TRUE(modernLayout("Quilno"));
+    ASSERT_TRUE(modernLayout("Quilno", TargetName::typed));
     PageDriver driver;
     driver.on(IDD_NETWORK_MODERN, [&](HWND page) {
         click(page, IDC_COMMON_ELSEWHERE);
@@ -535,7 +535,7 @@ TEST_P(RefusedFolder, KeepsTheDialogOpenWithAMessage) {
     const RefusedCase& c = GetParam();
     scratchMachine();
     modernMode();
-    ASSERT_TRUE(modernLayout("Quilno"));
+    ASSERT_TRUE(modernLayout("Quilno", TargetName::typed));
     const std::string publicCommon = installState.commonFolder;
     plat::scriptMessageBoxes({IDOK});
     std::string message;
