@@ -24,3 +24,9 @@ LONG WriteUninstallEntry(std::string_view systemFolder, int length, int versionN
 // installation whose number is given up, so that the list does not keep showing it with an
 // uninstaller that is gone. Nothing is logged.
 void RemoveUninstallEntry(int number);
+
+// Points the entry of register number `number` at the system folder its installation was
+// moved to (location, icon and uninstaller), per machine and per user wherever it exists; its
+// name and version stay. An installation moved by a run that then does not complete stays
+// listed where its files are.
+void MoveUninstallEntry(int number, std::string_view systemFolder);

@@ -117,9 +117,11 @@ void startFaProgram() {
 }
 
 // The installation of the other program variant that this one replaces: its files move into
-// the new system folder, and the register forgets its entry.
+// the new system folder, and its register entry and uninstall entry move with them. They give
+// way to the new installation's own only once the copy has ended normally: after a cancelled
+// or failed copy the moved files are still recorded where they are.
 void takeOverOtherVariant() {
-    const InstallState& s = installState;
+    InstallState& s = installState;
     if (!s.movedFromOtherVariant) return;
     std::string previous = trimmedText(s.previousSystemFolder);
     std::string target = trimmedText(s.targetFolder);
@@ -135,12 +137,17 @@ void takeOverOtherVariant() {
     // blanked now would leave its files in no register and no list of installed programs.
     if (!FtnMoveTree(previous + "\\", target + "\\", true)) return;
     int number = findInstallation(previous, static_cast<int>(previous.size()));
-    if (number >= 0) {
+    if (number < 1) return;
+    int own = findInstallation(target, static_cast<int>(target.size()));
+    if (own >= 1 && own != number) {
+        // The new folder has an entry of its own already, which records the moved files.
         blankInstallation(number);
-        // Its entry in the list of installed programs would otherwise stay behind when the
-        // installation is recorded under another number.
         RemoveUninstallEntry(number);
+        return;
     }
+    moveInstallation(number, target + "\\");
+    MoveUninstallEntry(number, target + "\\");
+    s.movedEntryNumber = number;
 }
 
 void logLine(const char* text) { writeLogLine(text); }

@@ -182,6 +182,13 @@ void completeInstallation() {
     makeShortcuts();
 
     s.settingsFile = applicationFileIn(s.machineFolder);
+    if (s.movedEntryNumber > 0) {
+        // The moved installation is this one now. Its entry in the list of installed
+        // programs would otherwise stay behind when it is recorded under another number.
+        blankInstallation(s.movedEntryNumber);
+        RemoveUninstallEntry(s.movedEntryNumber);
+        s.movedEntryNumber = 0;
+    }
     recordInstallation(s.modernPaths, s.x64Variant, s.educationVersion);
 
     writeModeKeys();

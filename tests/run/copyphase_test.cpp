@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -433,6 +434,64 @@ TEST_F(CopyPhase, TheUninstallEntryOfTheMovedVariantGoesWithItsRegisterEntry) {
     EXPECT_TRUE(newEntryMade);
     EXPECT_FALSE(oldEntryLeft);
 }
+
+// The copy ends early after the other variant's tree was moved into the new folder: the
+// moved installation must still be recorded where its files now are, in the register and in
+// the list of installed programs, and the other installations on the machine stay recorded.
+struct EarlyEnd {
+    const char* name;
+    bool cancel;  // the progress page's Cancel; else a full drive
+    int exitCode;
+};
+void PrintTo(const EarlyEnd& e, std::ostream* os) { *os << e.name; }
+
+class TakeOverThenEarlyEnd : public CopyPhase, public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(TakeOverThenEarlyEnd, LeavesEveryInstallationRecordedWhereItsFilesAre) {
+    const EarlyEnd& e = GetParam();
+    const std::string previous = otherVariantFolder();
+    testenv::writeFile(previous + "Eigene\\mine.txt", "the user's own file");
+    const std::string previousFolder = previous.substr(0, previous.size() - 1);
+    // Numbers 1 to 70 are taken by installations the installer never lists, so that this
+    // test's uninstall keys are its own.
+    installrun::takeRegisterNumbersBelow(m_, 71);
+    ASSERT_EQ(recordOtherVariant(previous), 71);
+    WriteUninstallEntry(previous, static_cast<int>(previous.size()), 2200);
+    const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quilno0071";
+
+    if (e.cancel) {
+        driver_.on(IDD_PROGRESS, cancel);  // handled once the copy engine lets the page run
+        plat::scriptMessageBoxes({IDOK});
+    } else {
+        plat::injectFault("CopyFileA", ERROR_DISK_FULL, "masscode.dat");
+    }
+    EXPECT_EQ(installrun::run(installrun::kPackage, "/silent /noshowlog"), e.exitCode);
+    const bool moved = installState.movedFromOtherVariant;
+    const std::string folder = system().substr(0, system().size() - 1);
+    const int number = findInstallation(folder, static_cast<int>(folder.size()));
+    const int atPrevious = findInstallation(previousFolder, static_cast<int>(previousFolder.size()));
+    const std::string taken = m_.root + "taken\\1";
+    const int otherNumber = findInstallation(taken, static_cast<int>(taken.size()));
+    const testenv::RegValue location = testenv::readValue(HKEY_LOCAL_MACHINE, key, "InstallLocation");
+    const testenv::RegValue version = testenv::readValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion");
+    const testenv::RegValue uninstaller =
+        testenv::readValue(HKEY_LOCAL_MACHINE, key, "UninstallString");
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RegDeleteTreeA(root, key.c_str());
+
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(testenv::readFile(system() + "Eigene\\mine.txt"), "the user's own file");
+    EXPECT_EQ(number, 71);
+    EXPECT_EQ(atPrevious, -1);
+    EXPECT_EQ(otherNumber, 1);
+    EXPECT_EQ(location.text, folder);
+    EXPECT_EQ(version.text, "22.0  |  " + folder);
+    EXPECT_EQ(uninstaller.text, system() + "Hilfen\\Uninstall.exe /fix");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TakeOverThenEarlyEnd,
+                         ::testing::Values(EarlyEnd{"Cancelled", true, kExitCancelled},
+                                           EarlyEnd{"DriveFull", false, kExitFailed}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Collected data ------------------------------------------------------------------------------
 
