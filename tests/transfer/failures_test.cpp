@@ -154,6 +154,19 @@ void later(HWND page, std::function<void()> step) {
     SetTimer(page, next, 1, runLater);
 }
 
+// The review with Yes all pressed: afterwards only the entry of `left` is still listed, and the
+// review is closed.
+void retryAllLeaving(const std::string& left) {
+    PageDriver d;
+    d.on(IDD_FAILURES, [&](HWND page) {
+        click(page, IDC_FAILURE_YES_ALL);
+        EXPECT_EQ(rowCount(page), 1);
+        EXPECT_EQ(cell(page, 0, 0), left);
+        click(page, IDCANCEL);
+    });
+    icopyfile_end(nullptr);
+}
+
 // What a row shows for an entry, from the page's own hidden texts.
 std::string shownStatus(HWND page, int status, const std::string& target) {
     return statusText(status, target, PageDriver::text(page, statusTextControl(status, target)));
@@ -797,14 +810,7 @@ TEST(FailureReview, ExpansionIsRetriedOnYesAll) {
     addFailure(good, f.target("Setup.exe"), kFailureExpandWrite, kReplace);
     addFailure(f.dir + "Quilno\\Missing.EX_", installed, kFailureExpandRead, kReplace);
 
-    PageDriver d;
-    d.on(IDD_FAILURES, [&](HWND page) {
-        click(page, IDC_FAILURE_YES_ALL);
-        EXPECT_EQ(rowCount(page), 1);
-        EXPECT_EQ(cell(page, 0, 0), installed);
-        click(page, IDCANCEL);
-    });
-    icopyfile_end(nullptr);
+    retryAllLeaving(installed);
     EXPECT_EQ(testenv::readFile(f.target("Setup.exe")), "MZ the setup program");
     EXPECT_EQ(failureEntry(0).status, kFailureDone);
     EXPECT_EQ(failureEntry(1).status, kFailureExpandRead);
@@ -850,14 +856,7 @@ TEST(FailureReview, UnwrittenMergeIsMergedAgainOnYesAll) {
                            0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
 
-    PageDriver d;
-    d.on(IDD_FAILURES, [&](HWND page) {
-        click(page, IDC_FAILURE_YES_ALL);
-        EXPECT_EQ(rowCount(page), 1);
-        EXPECT_EQ(cell(page, 0, 0), held);
-        click(page, IDCANCEL);
-    });
-    icopyfile_end(nullptr);
+    retryAllLeaving(held);
     CloseHandle(h);
     EXPECT_EQ(failureEntry(0).status, kFailureDone);
     const std::string result = testenv::readFile(mine);
