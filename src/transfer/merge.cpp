@@ -68,8 +68,6 @@ void keepingLastError(Step step) {
     plat::SetLastError(error);
 }
 
-MergeResult notWritten() { return kMergeNotWritten; }
-
 enum class Read {
     lines,     // read whole
     failed,    // could not be opened or read (locked, gone, a read error)
@@ -176,26 +174,26 @@ std::string mergeBackupName(std::string_view target) {
 MergeResult mergePlotterFile(std::string_view source, std::string_view target) {
     if (!bothFiles(source, target)) return kMergeDone;
     bool same = true;
-    if (!sameStamp(source, target, same)) return notWritten();
+    if (!sameStamp(source, target, same)) return kMergeNotWritten;
     if (same) return kMergeDone;
 
     Lines installed, fresh;
     Read read = readLines(target, installed);
-    if (read == Read::failed) return notWritten();
+    if (read == Read::failed) return kMergeNotWritten;
     if (read == Read::notMerged) return kMergeDone;  // too large or Unicode: left as it is
     if (mergetext::plotterHasUserMark(installed)) return kMergeDone;
     // An empty or unreadable new file is no basis for replacing anything.
     read = readLines(source, fresh);
-    if (read == Read::failed) return notWritten();
+    if (read == Read::failed) return kMergeNotWritten;
     if (read == Read::notMerged || fresh.empty()) return kMergeDone;
 
-    if (!makeWorkingCopy(source, target)) return notWritten();
+    if (!makeWorkingCopy(source, target)) return kMergeNotWritten;
     mergetext::PlotterMerge merged = mergetext::mergePlotterLines(fresh, installed);
     // Without a section of the user's the new file is taken as it is. Its backup stays even
     // then: the user's own lines inside factory sections are kept nowhere else.
     bool written = merged.userSectionsKept ? writeInPlaceOf(target, merged.lines)
                                            : copyInPlaceOf(source, target);
-    return written ? kMergeDone : notWritten();
+    return written ? kMergeDone : kMergeNotWritten;
 }
 
 int mergeLibraryList(std::string_view source, std::string_view target) {
@@ -222,32 +220,32 @@ MergeResult mergeMeasurementSystems(std::string_view source, std::string_view ta
     if (!bothFiles(source, target)) return kMergeDone;
     Lines installed, fresh;
     Read read = readLines(target, installed);
-    if (read == Read::failed) return notWritten();
+    if (read == Read::failed) return kMergeNotWritten;
     if (read == Read::notMerged) return kMergeDone;
     // A new file without the four lines every measurement-system file has is not put in
     // place of the installed one.
     read = readLines(source, fresh);
-    if (read == Read::failed) return notWritten();
+    if (read == Read::failed) return kMergeNotWritten;
     if (read == Read::notMerged || fresh.size() < 4) return kMergeDone;
 
     if (!mergetext::setUpForOtherDrive(installed))
-        return keepBackup(target) && copyInPlaceOf(source, target) ? kMergeDone : notWritten();
+        return keepBackup(target) && copyInPlaceOf(source, target) ? kMergeDone : kMergeNotWritten;
     Lines merged;
     if (!mergetext::mergeMeasurementLines(fresh, installed, installState.homeName, merged))
         return kMergeDone;
-    if (!makeWorkingCopy(source, target)) return notWritten();
-    return writeInPlaceOf(target, merged) ? kMergeDone : notWritten();
+    if (!makeWorkingCopy(source, target)) return kMergeNotWritten;
+    return writeInPlaceOf(target, merged) ? kMergeDone : kMergeNotWritten;
 }
 
 MergeResult mergeDatacprSettings(std::string_view source, std::string_view target) {
     if (!bothFiles(source, target)) return kMergeDone;
     Lines fresh;
     Read read = readLines(source, fresh);
-    if (read == Read::failed) return notWritten();
+    if (read == Read::failed) return kMergeNotWritten;
     if (read == Read::notMerged) return kMergeDone;
     std::vector<mergetext::ProfileSetting> settings = mergetext::datacprSettings(fresh);
     if (settings.empty()) return kMergeDone;
-    if (!keepBackup(target)) return notWritten();
+    if (!keepBackup(target)) return kMergeNotWritten;
 
     // The profile functions rewrite the whole file on every write: they work on a copy, which
     // takes the target's place only when every setting went in.
@@ -264,7 +262,7 @@ MergeResult mergeDatacprSettings(std::string_view source, std::string_view targe
         if (replaceTarget(scratch, to)) return kMergeDone;
     }
     keepingLastError([&] { FTNFDE(scratch); });
-    return notWritten();
+    return kMergeNotWritten;
 }
 
 bool mergeAgain(std::string_view source, std::string_view target) {
