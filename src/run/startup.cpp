@@ -285,8 +285,10 @@ std::string argumentsPart(const std::string& commandLine) {
 
 bool startUp(const std::string& commandLine) {
     std::vector<std::string> args = plat::CommandLineToArgvA(commandLine);
-    // First, so that a refused /log: file is not asked about in a silent run either.
+    // First, so that a refusal is not asked about in a silent run either, and its reason can
+    // go to the log in TMP.
     scanSwitches(argumentsPart(commandLine));
+    readTempFolder();
     if (!openLogArgument(args)) return false;
     writeLogLine("Command line: ", argumentsPart(commandLine));
     loadCommonControls();
@@ -302,7 +304,6 @@ bool startUp(const std::string& commandLine) {
     if (!checkSwitchCombinations()) return false;
     if (!probePackageFolder()) return false;
     probeMarkers();
-    readTempFolder();
     applyEducationStart();
     installState.studentPackage = folderExists(installState.packageFolder + "\\student");
     setStartTitle();

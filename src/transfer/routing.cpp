@@ -534,6 +534,8 @@ int copyPackageFile(const std::string& source, const std::string& sourceUpper,
     if (attempt.outcome == Outcome::failed) {
         if (flags.overwrite) {
             if (attempt.error == ERROR_DISK_FULL) return kDiskFull;
+            // The copy-error page names no file: the log tells which one is missing.
+            logCopyError(target, attempt.error);
             result = kCopyFailed;
         }
         if (flags.askBeforeOverwrite) askOverwrite(source, target, result);

@@ -75,7 +75,7 @@ take_register_numbers
 cp "$installer" "$pkg/$program"
 temp_log() { find "$c/users" -name qlnoinst.log 2>/dev/null | head -1; }
 log_has() {  # log-file text: the log holds a line with the text
-  [ -n "$1" ] && [ -f "$1" ] && tr -d '\r' <"$1" | grep -qF -- "$2"
+  [ -n "$1" ] && [ -f "$1" ] && tr -d "\r" <"$1" | grep -aqF -- "$2"
 }
 # The log's last line states the outcome and the exit code.
 log_ends_with_code() {  # log-file code
@@ -109,15 +109,16 @@ case $case in
              args=(/silent /noshowlog /t:Quilno); expected=1603 ;;
   # Several suggested names on the destination page: the preselected one is taken.
   unattended-new) args=(/silent); expected=0 ;;
-  # An installation is there: a second name for a new one is not asked for, the run updates.
-  unattended-second) args=(/silent /t:Quilno2); expected=0 ;;
+  # An installation is there, so a silent run updates: the name of one that is not there is
+  # refused (nothing else is updated in its place).
+  unattended-second) args=(/silent /t:Quilno2); expected=1603 ;;
   unattended-tmp) driver_opts+=('--env=TMP=C:\no-such-folder'); args=(/silent /t:Quilno); expected=1603 ;;
   unattended-log) args=(/silent '/log:C:\no-such-folder\q.log'); expected=1639 ;;
   unattended-cmdline) args=(/silent /update /complete); expected=1639 ;;
   unattended-package) rm -rf "$pkg/Quilno"; args=(/silent /t:Quilno); expected=1619 ;;
   unattended-1605) args=(/silent); expected=1605 ;;
   # A folder where the package's read-me goes: that one file cannot be written.
-  unattended-copyerror) mkdir -p "$c/Program Files/Quilno/Liesmich.txt/in-the-way"
+  unattended-copyerror) mkdir -p "$c/users/Public/Quilno/Texte/Liesmich.TX_/in-the-way"
                         args=(/silent /noshowlog /t:Quilno); expected=1603 ;;
   unattended-small) use_small_drive; args=(/silent '/t:S:\Quilno'); expected=1603 ;;
   # Someone at the screen presses Next on every page and OK on the message: the destination
@@ -136,16 +137,18 @@ LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 timeout 150 wine "$driver" --timeout=120 "${
   "$pkg_win\\$program" "${args[@]}" >"$out" 2>&1
 tr -d '\r' <"$out" >"$out.txt"; mv "$out.txt" "$out"
 if [ "$expected" = 124 ]; then
-  grep -q "no end after" "$out" || fail "the run ended by itself"
+  grep -aq "no end after" "$out" || fail "the run ended by itself"
 else
-  grep -q "ended with exit code $expected\$" "$out" || fail "exit code is not $expected"
+  grep -aq "ended with exit code $expected\$" "$out" || fail "exit code is not $expected"
 fi
 case $case in
   unattended-*)
-    ! grep -q "^message box" "$out" || fail "a message box waited for an answer"
+    ! grep -aq "^message box" "$out" || fail "a message box waited for an answer"
     # Only the progress page may be seen: every other page confirms itself or is not shown.
-    ! grep "^dialog" -A1 "$out" | grep -v "^dialog\|^--" | grep -vq "installation in progress" \
-      || fail "a page was shown" ;;
+    awk '/^dialog/ { if (d && !ok) bad = 1; d = 1; ok = 0; next }
+         /^    / { if (/installation in progress/) ok = 1; next }
+         { if (d && !ok) bad = 1; d = 0 }
+         END { if (d && !ok) bad = 1; exit !bad }' "$out" && fail "a page was shown" ;;
 esac
 
 # The files of an installation: the programs expanded from the package (the stub program),
@@ -207,6 +210,9 @@ case $case in
     [ "$(reg_value "$uninstall_key" InstallLocation)" = 'C:\Program Files\Quilno' ] \
       || fail "uninstall entry" ;;
   unattended-second)
+    log=$(temp_log)
+    log_has "$log" "This name is not a usable installation folder" || fail "no reason in the log"
+    log_ends_with_code "$log" 1603 || fail "no outcome line"
     check_files "$c/Program Files/Quilno"
     [ ! -e "$c/Program Files/Quilno2" ] || fail "a second installation was made" ;;
   unattended-tmp)
@@ -236,7 +242,7 @@ case $case in
     # The error page's default is taken: the rest is installed, recorded and registered, so
     # that the installation can be repaired or removed; the log names the file.
     log=$(temp_log)
-    log_has "$log" 'Liesmich.txt' || fail "the log does not name the file that failed"
+    log_has "$log" 'Liesmich.TX_' || fail "the log does not name the file that failed"
     log_ends_with_code "$log" 1603 || fail "no outcome line"
     cmp -s "$c/Program Files/Quilno/Quilno.exe" "$stub" || fail "the other files were not copied"
     [ "$(ini_value "$register" $number NAMSYS)" = 'C:\Program Files\Quilno\' ] || fail "not recorded"
@@ -248,7 +254,7 @@ case $case in
     log_ends_with_code "$log" 1603 || fail "no outcome line"
     [ -z "$(ls -A "$small_drive")" ] || fail "something was written to the small drive" ;;
   interactive-small)
-    grep -A1 "^message box" "$out" | grep -q "Not enough free space on drive S: for the installation" \
+    grep -a -A1 "^message box" "$out" | grep -aq "Not enough free space on drive S: for the installation" \
       || fail "no message about the space"
     [ ! -e "$small_drive/Quilno/Quilno.exe" ] || fail "files were copied" ;;
   exit-1603)
