@@ -173,10 +173,7 @@ void resetInstallLog() {
     logMade() = false;
 }
 
-bool logKeptFor(int exitCode) {
-    if (exitCode == kExitDone) return false;
-    return installState.silent || exitCode != kExitCancelled;
-}
+bool logKeptFor(int exitCode) { return installState.silent && exitCode != kExitDone; }
 
 void writeResultLine() { writeWhole(resultLine(installState.exitCode)); }
 

@@ -43,8 +43,9 @@ std::string outcomeText(int exitCode);
 // Forgets the lines kept for a log and that a log was made: the start of a run.
 void resetInstallLog();
 
-// A run ending with this code keeps its log on disk although no error was logged: every
-// silent run that does not install, and any run that fails (not a user's Cancel).
+// A run ending with this code keeps its log on disk although no error was logged: a silent
+// run that does not end installed, whose log is the only place that tells why. (An
+// interactive run has told the user.)
 bool logKeptFor(int exitCode);
 
 // The last line of a log: the outcome and the exit code of the run (installState.exitCode),
