@@ -77,9 +77,12 @@ temp_log() { find "$c/users" -name qlnoinst.log 2>/dev/null | head -1; }
 log_has() {  # log-file text: the log holds a line with the text
   [ -n "$1" ] && [ -f "$1" ] && tr -d "\r" <"$1" | grep -aqF -- "$2"
 }
-# The log's last line states the outcome and the exit code.
-log_ends_with_code() {  # log-file code
-  [ -n "$1" ] && [ -f "$1" ] && tr -d '\r' <"$1" | tail -1 | grep -q "^Result: .*(exit code $2)\$"
+# The log says each text, and its last line states the outcome and the exit code.
+expect_log() {  # log-file code text...
+  local file=$1 code=$2 text; shift 2
+  for text in "$@"; do log_has "$file" "$text" || fail "the log ($file) does not say: $text"; done
+  [ -n "$file" ] && tr -d '\r' <"$file" | tail -1 | grep -q "^Result: .*(exit code $code)\$" \
+    || fail "the log ($file) does not end with exit code $code"
 }
 # A small drive S: (a 2 MB tmpfs), for the free-space check; mounting needs root.
 small_drive=""
@@ -210,48 +213,30 @@ case $case in
     [ "$(reg_value "$uninstall_key" InstallLocation)" = 'C:\Program Files\Quilno' ] \
       || fail "uninstall entry" ;;
   unattended-second)
-    log=$(temp_log)
-    log_has "$log" "This name is not a usable installation folder" || fail "no reason in the log"
-    log_ends_with_code "$log" 1603 || fail "no outcome line"
+    expect_log "$(temp_log)" 1603 "This name is not a usable installation folder"
     check_files "$c/Program Files/Quilno"
     [ ! -e "$c/Program Files/Quilno2" ] || fail "a second installation was made" ;;
   unattended-tmp)
     # TMP's folder cannot take the log: it is made at the fallback place.
-    log_has "$c/qlnoinst.log" "Error: Could not create log file!" || fail "no reason in C:\qlnoinst.log"
-    log_ends_with_code "$c/qlnoinst.log" 1603 || fail "no outcome line"
+    expect_log "$c/qlnoinst.log" 1603 "Error: Could not create log file!"
     [ ! -e "$c/Program Files/Quilno/Quilno.exe" ] || fail "files were copied"
     rm -f "$c/qlnoinst.log" ;;
-  unattended-log)
-    log=$(temp_log)
-    log_has "$log" "Error: Could not create log file!" || fail "no reason in the log of TMP"
-    log_ends_with_code "$log" 1639 || fail "no outcome line" ;;
-  unattended-cmdline)
-    log=$(temp_log)
-    log_has "$log" "Bad parameter list: update and complete mode!" || fail "no reason in the log"
-    log_ends_with_code "$log" 1639 || fail "no outcome line" ;;
+  unattended-log) expect_log "$(temp_log)" 1639 "Error: Could not create log file!" ;;
+  unattended-cmdline) expect_log "$(temp_log)" 1639 "Bad parameter list: update and complete mode!" ;;
   unattended-package)
-    log=$(temp_log)
-    log_has "$log" "QUILNO installation folder not found" || fail "no reason in the log"
-    log_has "$log" "package is possibly not complete" || fail "the error page's text is not logged"
-    log_ends_with_code "$log" 1619 || fail "no outcome line" ;;
-  unattended-1605)
-    log=$(temp_log)
-    log_has "$log" "prepared to be installed as update" || fail "no reason in the log"
-    log_ends_with_code "$log" 1605 || fail "no outcome line" ;;
+    expect_log "$(temp_log)" 1619 "QUILNO installation folder not found" \
+      "package is possibly not complete" ;;
+  unattended-1605) expect_log "$(temp_log)" 1605 "prepared to be installed as update" ;;
   unattended-copyerror)
     # The error page's default is taken: the rest is installed, recorded and registered, so
     # that the installation can be repaired or removed; the log names the file.
-    log=$(temp_log)
-    log_has "$log" 'Liesmich.TX_' || fail "the log does not name the file that failed"
-    log_ends_with_code "$log" 1603 || fail "no outcome line"
+    expect_log "$(temp_log)" 1603 'Liesmich.TX_'
     cmp -s "$c/Program Files/Quilno/Quilno.exe" "$stub" || fail "the other files were not copied"
     [ "$(ini_value "$register" $number NAMSYS)" = 'C:\Program Files\Quilno\' ] || fail "not recorded"
     [ "$(reg_value "$uninstall_key" InstallLocation)" = 'C:\Program Files\Quilno' ] \
       || fail "no uninstall entry" ;;
   unattended-small)
-    log=$(temp_log)
-    log_has "$log" "Not enough free space on drive S: for the installation" || fail "no reason in the log"
-    log_ends_with_code "$log" 1603 || fail "no outcome line"
+    expect_log "$(temp_log)" 1603 "Not enough free space on drive S: for the installation"
     [ -z "$(ls -A "$small_drive")" ] || fail "something was written to the small drive" ;;
   interactive-small)
     grep -a -A1 "^message box" "$out" | grep -aq "Not enough free space on drive S: for the installation" \

@@ -21,31 +21,9 @@ namespace {
 
 void next(HWND page) { PageDriver::press(page, IDOK); }
 void back(HWND page) { PageDriver::press(page, IDCANCEL); }
-void nothing(HWND) {}
 
-const std::string kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quilno";
-
-class Unattended : public ::testing::Test {
+class Unattended : public installrun::NumberedInstallation {
 protected:
-    // `number`: the register number this test's installation gets, so that its uninstall key
-    // is its own.
-    void prepare(int number) {
-        m_ = installrun::useInstallMachine();
-        number_ = number;
-        installrun::takeRegisterNumbersBelow(m_, number);
-        // The pages a silent run opens; they confirm themselves.
-        for (int page : {IDD_WELCOME, IDD_DESTINATION, IDD_PROGRESS}) driver_.on(page, nothing);
-    }
-    void TearDown() override {
-        closeInstallLog(true);
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RegDeleteKeyA(root, key().c_str());
-    }
-    std::string key() const {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%04d", number_);
-        return kUninstall + digits;
-    }
-    std::string system() const { return m_.programFiles64 + "\\Quilno\\"; }
     bool registered() const {
         std::string folder = system();
         folder.pop_back();
@@ -57,10 +35,6 @@ protected:
         std::vector<std::string> lines = installrun::linesOf(log());
         return lines.empty() ? std::string() : lines.back();
     }
-
-    installrun::Machine m_;
-    int number_ = 1;
-    PageDriver driver_;
 };
 
 }  // namespace
