@@ -74,6 +74,8 @@ take_register_numbers
 "$maker" "$pkg" --stub "$stub" "${markers[@]}" >/dev/null || fail "no package"
 cp "$installer" "$pkg/$program"
 temp_log() { find "$c/users" -name qlnoinst.log 2>/dev/null | head -1; }
+# The log this run made at the fallback place on C: (its command line has no package folder).
+fallback_log() { grep -lax "Command line: ${args[*]}"$'\r' "$c"/qlnoin*.log 2>/dev/null | head -1; }
 log_has() {  # log-file text: the log holds a line with the text
   [ -n "$1" ] && [ -f "$1" ] && tr -d "\r" <"$1" | grep -aqF -- "$2"
 }
@@ -131,6 +133,7 @@ case $case in
   *) echo "unknown case $case"; exit 2 ;;
 esac
 
+[ "$case" = unattended-tmp ] && rm -f $(fallback_log)
 if [ "$case" = unattended-second ]; then
   LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 timeout 150 wine "$driver" --timeout=120 --unattended \
     "$pkg_win\\$program" /silent /t:Quilno >"$out" 2>&1
@@ -217,10 +220,12 @@ case $case in
     check_files "$c/Program Files/Quilno"
     [ ! -e "$c/Program Files/Quilno2" ] || fail "a second installation was made" ;;
   unattended-tmp)
-    # TMP's folder cannot take the log: it is made at the fallback place.
-    expect_log "$c/qlnoinst.log" 1603 "Error: Could not create log file!"
+    # TMP's folder cannot take the log: it is made at the fallback place, C:\qlnoinst.log, or
+    # a numbered name beside it while a test running beside this one holds that file.
+    log=$(fallback_log)
+    expect_log "$log" 1603 "Error: Could not create log file!"
     [ ! -e "$c/Program Files/Quilno/Quilno.exe" ] || fail "files were copied"
-    rm -f "$c/qlnoinst.log" ;;
+    rm -f "$log" ;;
   unattended-log) expect_log "$(temp_log)" 1639 "Error: Could not create log file!" ;;
   unattended-cmdline) expect_log "$(temp_log)" 1639 "Bad parameter list: update and complete mode!" ;;
   unattended-package)
