@@ -2,8 +2,7 @@
 // see tests/CMakeLists.txt): every text that the code reads from a template the user gets is
 // there, is not empty, stays hidden, fits the buffer it is read into and keeps the
 // placeholders that the code replaces ("##" disk number, "#:" drive, "00.0" version, "#N" and
-// "#F" the megabytes needed and free); the
-// language code is that of the template's language.
+// "#F" the megabytes needed and free); the language code is that of the template's language.
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "support/pagedriver.h"
