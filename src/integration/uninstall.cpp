@@ -90,6 +90,24 @@ LONG WriteUninstallEntry(std::string_view systemFolder, int length, int versionN
     }
 }
 
+bool uninstallEntryComplete(std::string_view systemFolder) {
+    std::string location(systemFolder);
+    if (!location.empty() && location.back() == '\\') location.pop_back();
+    int number = findInstallation(location, static_cast<int>(location.size()));
+    if (number < 1) return false;
+    std::string key = std::string(installState.perUserInstall ? kUserRoot : kMachineRoot) +
+                      fourDigits(static_cast<int16_t>(number));
+    for (const char* name : {"DisplayName", "InstallLocation", "UninstallString"}) {
+        char buffer[512] = {};
+        DWORD count = 0;
+        if (!GetRegKeyValue(key, name, buffer, count, static_cast<int>(key.size()),
+                            static_cast<int>(std::strlen(name)), sizeof buffer - 1) ||
+            count == 0)
+            return false;
+    }
+    return true;
+}
+
 void RemoveUninstallEntry(int number) {
     if (number < 1 || number > 9999) return;
     std::string digits = fourDigits(static_cast<int16_t>(number));

@@ -20,6 +20,12 @@ std::string uninstallVersionText(int versionNumber);
 // not in the register, in which case the registry is not touched.
 LONG WriteUninstallEntry(std::string_view systemFolder, int length, int versionNumber);
 
+// True when the entry of the installation whose system folder (ending in a backslash) is
+// `systemFolder` holds the values that let Windows list and remove it, under the key this run
+// writes (per user when perUserInstall is set, else per machine). False also when the folder
+// is not in the register.
+bool uninstallEntryComplete(std::string_view systemFolder);
+
 // Removes the entry of register number `number`, per machine and per user: for an
 // installation whose number is given up, so that the list does not keep showing it with an
 // uninstaller that is gone. Nothing is logged.

@@ -1,6 +1,7 @@
 #include "run/copyphase.h"
 
 #include "base/installlog.h"
+#include "base/messages.h"
 #include "base/primitives.h"
 #include "base/state.h"
 #include "base/texts.h"
@@ -39,8 +40,7 @@ std::string pageText(int controlId, const char* builtIn) {
 }
 
 int showMessage(const std::string& text, UINT style) {
-    return plat::MessageBoxA(progressPage(), text.c_str(), installState.windowTitle.c_str(),
-                             style);
+    return messageBox(progressPage(), text, installState.windowTitle, style);
 }
 
 bool confirmed(const std::string& question) { return showMessage(question, MB_OKCANCEL) == IDOK; }
@@ -189,12 +189,8 @@ bool copyMedia() {
             return true;
         }
         if (s.copyResult == kCopyDiskFull) {
-            // An unattended run has nobody to answer the notice: the log line and the exit
-            // code say it.
-            if (!s.silent)
-                showMessage(pageText(IDC_MSG_DESTINATION_FULL,
-                                     "Not enough memory on destination drive."),
-                            MB_OK);
+            showMessage(pageText(IDC_MSG_DESTINATION_FULL, "Not enough memory on destination drive."),
+                        MB_OK);
             logLine(kLogNotEnoughSpace);
             // The log is what tells which files are missing: it is kept.
             s.errorsLogged = true;
@@ -203,9 +199,10 @@ bool copyMedia() {
         if (s.copyResult != kCopyAllHandled && s.copyResult != kCopyFolderFailed) {
             // The medium's files are not all in place, whatever the user chooses.
             s.copyStoppedOnError = true;
-            // Nobody answers the error page in an unattended run: it stops there, as after
-            // Cancel, and the failures are in the log.
-            if (s.silent || showErrorPage(progressPage(), kCopyError) != 1) return true;
+            // A silent run takes the page's default, OK: the files that could be copied are
+            // recorded and registered, so that the installation can be repaired or removed,
+            // and the log names the files that failed.
+            if (showErrorPage(progressPage(), kCopyError) != 1) return true;
             s.copyResult = kCopyAllHandled;
         }
 

@@ -1,6 +1,7 @@
 #include "run/destpage.h"
 
 #include "base/installlog.h"
+#include "base/messages.h"
 #include "base/primitives.h"
 #include "base/state.h"
 #include "base/texts.h"
@@ -8,6 +9,7 @@
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "run/network.h"
+#include "run/spacecheck.h"
 #include "target/inspection.h"
 #include "target/layout.h"
 #include "target/register.h"
@@ -41,6 +43,9 @@ constexpr const char kAdminCaptionTail[] = " - Administrator";
 constexpr const char kUnusableFallback[] =
     "This name is not a usable installation folder. Please choose another name.";
 constexpr const char kUnusableFallbackCaption[] = "QUILNO";
+constexpr const char kNoSpaceFallback[] =
+    "Not enough free space on drive #: for the installation: #N MB are needed, #F MB are free. "
+    "Please free some space or choose another destination.";
 
 // The fixed-pitch font of the drive list; it lives as long as the page.
 HFONT pageFont = nullptr;
@@ -274,8 +279,9 @@ void startPage(HWND page) {
                             static_cast<LONG>(reinterpret_cast<LONG_PTR>(icon)));
     s.registerAssociations = !(s.addOnPackage || s.updateType);
 
-    if (s.silent && entries.size() == 1)
-        plat::PostMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    // Nobody chooses in a silent run: the page goes on with the entry it preselects (or, with
+    // none to offer, refuses and ends the run).
+    if (s.silent) plat::PostMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
 // ---- Next ----------------------------------------------------------------------------------
@@ -298,7 +304,7 @@ void refuse(HWND page, const std::string& caption, UINT style) {
         plat::EndDialog(page, kDestinationRefused);
         return;
     }
-    plat::MessageBoxA(page, s.workText.c_str(), caption.c_str(), style);
+    messageBox(page, s.workText, caption, style);
 }
 
 void refuseUnusableTarget(HWND page) {
@@ -325,8 +331,8 @@ bool versionAccepted(HWND page) {
         refuse(page, caption, MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2);
         return false;
     }
-    return plat::MessageBoxA(page, s.workText.c_str(), caption.c_str(),
-                             MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2) == IDOK;
+    return messageBox(page, s.workText, caption, MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2) ==
+           IDOK;
 }
 
 // Opens (creating it when missing) a file in the target for writing. A file of that name
@@ -351,6 +357,19 @@ void refuseUnwritableTarget(HWND page) {
     refuse(page, caption, MB_OK | MB_ICONERROR);
 }
 
+// Too little space for the package on the destination's drive: found before anything is
+// written, not in the middle of replacing an installation.
+bool spaceRefused(HWND page) {
+    InstallState& s = installState;
+    SpaceShortage shortage;
+    if (!destinationTooSmall(shortage)) return false;
+    std::string text = dialogText(page, IDC_MSG_NO_SPACE, kTextCapacity);
+    s.workText = shortageText(text.empty() ? std::string(kNoSpaceFallback) : text, shortage);
+    std::string title = windowText(page);
+    refuse(page, title.empty() ? kUnusableFallbackCaption : title, MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
 void nextPressed(HWND page) {
     InstallState& s = installState;
     // An empty or relative target would create folders and test writing in the current
@@ -360,6 +379,7 @@ void nextPressed(HWND page) {
         return;
     }
     if (s.updatePackage && !versionAccepted(page)) return;
+    if (spaceRefused(page)) return;
     createPathBelow(s.targetFolder, s.modernPaths ? 1 : 0);
     if (!targetWritable()) {
         refuseUnwritableTarget(page);

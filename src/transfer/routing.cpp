@@ -1,6 +1,7 @@
 #include "transfer/routing.h"
 
 #include "base/installlog.h"
+#include "base/messages.h"
 #include "base/primitives.h"
 #include "base/state.h"
 #include "base/texts.h"
@@ -416,8 +417,9 @@ void askOverwrite(const std::string& source, const std::string& target, int& res
     std::string text = progressText(IDC_MSG_OVERWRITE);
     if (text.empty()) text = kOverwriteFallback;
     std::string question = target + "\r" + text;
-    int answer = plat::MessageBoxA(installState.progressWindow, question.c_str(), kQuestionTitle,
-                                   MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND);
+    // Nobody decides in a silent run: the user's changed file stays, and the log says so.
+    int answer = messageBox(installState.progressWindow, question, kQuestionTitle,
+                            MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND, IDNO);
     if (answer != IDYES) return;
     setNormal(target);
     // Without its backups the user's file is not replaced: a failed overwrite.
@@ -547,6 +549,8 @@ int copyPackageFile(const std::string& source, const std::string& sourceUpper,
     if (attempt.outcome == Outcome::failed) {
         if (flags.overwrite) {
             if (attempt.error == ERROR_DISK_FULL) return kDiskFull;
+            // The copy-error page names no file: the log tells which one is missing.
+            logCopyError(target, attempt.error);
             result = kCopyFailed;
         }
         if (flags.askBeforeOverwrite) askOverwrite(source, target, result);

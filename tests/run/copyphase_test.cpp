@@ -237,13 +237,27 @@ TEST_F(CopyPhase, CancelAtALaterMediumIsLoggedAndEndsCancelled) {
 }
 
 TEST_F(CopyPhase, SecondMediumIsCopiedAfterItsPrompt) {
+    clickThrough();
     twoMedia();
-    plat::scriptMessageBoxes({IDOK});
-    EXPECT_EQ(installrun::run(installrun::kPackage, "/silent /t:Quilno"), kExitDone);
-    ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
-    EXPECT_EQ(box(0).text, "Please insert disk no. 02 and click OK to continue.");
+    plat::scriptMessageBoxes({IDOK, IDOK, IDOK});  // start, the second medium, the final notice
+    EXPECT_EQ(installrun::run(installrun::kPackage, ""), kExitDone);
+    ASSERT_EQ(plat::messageBoxLog().size(), 3u) << testenv::shownMessages();
+    EXPECT_EQ(box(1).text, "Please insert disk no. 02 and click OK to continue.");
     EXPECT_EQ(installState.currentDisk, 3);
     EXPECT_TRUE(registered());
+}
+
+// Nobody inserts a medium in a silent run: the prompt's default, OK, is taken and the prompt
+// goes to the log.
+TEST_F(CopyPhase, SilentRunTakesTheSecondMediumWithoutWaiting) {
+    twoMedia();
+    const std::string log = m_.root + "deploy.log";
+    EXPECT_EQ(installrun::run(installrun::kPackage, "/silent /t:Quilno /log:" + log), kExitDone);
+    EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
+    EXPECT_EQ(installState.currentDisk, 3);
+    EXPECT_TRUE(registered());
+    EXPECT_TRUE(installrun::hasLine(testenv::readFile(log),
+                                    "Please insert disk no. 02 and click OK to continue."));
 }
 
 TEST_F(CopyPhase, FullDriveIsReportedLoggedAndFailsTheRunKeepingTheLog) {
@@ -305,13 +319,22 @@ TEST_F(CopyPhase, CopyErrorAnsweredWithOkGoesOnButTheRunStillFails) {
     EXPECT_TRUE(registered());  // the full finishing actions
 }
 
-TEST_F(CopyPhase, SilentRunStopsOnACopyErrorWithoutTheErrorPage) {
+// Nobody answers the error page in a silent run: its default, OK, is taken. The installation
+// is recorded and registered, so that it can be repaired or removed, the log says which file
+// is missing, and the run still fails.
+TEST_F(CopyPhase, SilentRunTakesTheErrorPagesDefaultAndLogsTheFile) {
     plat::injectFault("CopyFileA", ERROR_ACCESS_DENIED, "Liesmich.TX_");
     EXPECT_EQ(installrun::run(installrun::kPackage, "/silent /noshowlog /t:Quilno"), kExitFailed);
     EXPECT_EQ(countOf(IDD_ERROR), 0);
     EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
     EXPECT_TRUE(installState.copyStoppedOnError);
-    EXPECT_FALSE(registered());  // the reduced finishing actions
+    EXPECT_TRUE(registered());  // the full finishing actions
+    EXPECT_TRUE(installState.errorsLogged);
+    ASSERT_TRUE(testenv::exists(installState.logFileName));
+    const std::string log = keptLog();
+    EXPECT_NE(log.find("Texte\\Liesmich.TX_"), std::string::npos) << log;
+    EXPECT_NE(log.find("An error occured during the copying process."), std::string::npos) << log;
+    EXPECT_TRUE(installrun::hasLine(log, "Result: the installation failed (exit code 1603)")) << log;
 }
 
 // The engine treats the folder as done, but its two files were not installed: a deployment

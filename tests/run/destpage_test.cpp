@@ -843,30 +843,15 @@ TEST(DestinationPage, SilentWithOneEntryConfirmsItself) {
     EXPECT_TRUE(testenv::exists(f.pf64 + "\\Quilno"));
 }
 
-namespace {
-
-HWND waitingPage = nullptr;
-bool stillOpen = false;
-
-// Runs once the page has handled what was waiting in its queue.
-void CALLBACK checkStillOpen(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    stillOpen = IsWindow(waitingPage) != FALSE;
-    PageDriver::press(waitingPage, IDOK);
-}
-
-}  // namespace
-
-TEST(DestinationPage, SilentWithFiveSuggestionsWaits) {
-    scratchFolders();
+// Nobody picks one of the five suggested names in a silent run: the preselected first one is
+// taken, and the page does not wait.
+TEST(DestinationPage, SilentWithFiveSuggestionsTakesThePreselectedOne) {
+    Folders f = scratchFolders();
     modernNew();
     installState.silent = true;
-    INT_PTR result = showWith([](HWND page) {
-        waitingPage = page;
-        SetTimer(nullptr, 0, 50, checkStillOpen);
-    });
-    EXPECT_TRUE(stillOpen) << "the page confirmed itself";
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(showWith([](HWND) {}), 1);
+    EXPECT_EQ(installState.targetFolder, f.pf64 + "\\Quilno");
+    EXPECT_TRUE(testenv::exists(f.pf64 + "\\Quilno"));
 }
 
 // ---- Network button ----------------------------------------------------------------------------

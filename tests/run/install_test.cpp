@@ -23,37 +23,18 @@ namespace {
 const std::string kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quilno";
 
 void next(HWND page) { PageDriver::press(page, IDOK); }
-void nothing(HWND) {}
 
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
            _stricmp(text.c_str() + text.size() - tail.size(), tail.c_str()) == 0;
 }
 
-class Installation : public ::testing::Test {
+class Installation : public installrun::NumberedInstallation {
 protected:
-    // `number`: the register number this test's installation gets.
-    void prepare(int number) {
-        m_ = installrun::useInstallMachine();
-        number_ = number;
-        installrun::takeRegisterNumbersBelow(m_, number);
-        for (int page : {IDD_WELCOME, IDD_DESTINATION, IDD_PROGRESS}) driver_.on(page, nothing);
-    }
     void clickThrough() {
         for (int page : {IDD_WELCOME, IDD_LICENSE, IDD_MODE, IDD_DESTINATION}) driver_.on(page, next);
     }
-    void TearDown() override {
-        closeInstallLog(true);
-        // The uninstall key is this test's alone; leave the shared registry as it was.
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RegDeleteKeyA(root, key().c_str());
-    }
 
-    std::string key() const {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%04d", number_);
-        return kUninstall + digits;
-    }
-    std::string system() const { return m_.programFiles64 + "\\Quilno\\"; }
     std::string common() const { return m_.publicFolder + "\\Quilno\\"; }
     std::string local() const { return m_.userFolder + "\\Quilno\\"; }
     std::string registerFile() const { return m_.publicFolder + "\\quilnoinstall.ini"; }
@@ -80,9 +61,6 @@ protected:
                     EXPECT_FALSE(endsWith(file, kind)) << folder << file;
     }
 
-    installrun::Machine m_;
-    int number_ = 1;
-    PageDriver driver_;
 };
 
 }  // namespace

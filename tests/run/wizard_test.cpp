@@ -263,13 +263,15 @@ TEST_F(Wizard, SilentWithAnInstallationUpdatesItWithoutAsking) {
     EXPECT_STRCASEEQ(installState.systemFolder.c_str(), "A:\\Quilno\\");
 }
 
-TEST_F(Wizard, SilentBackOnTheDestinationPageDecidesTheModeAgainAndComesBack) {
+// Several names are suggested for a new installation: nobody picks one, the preselected first
+// is taken.
+TEST_F(Wizard, SilentWithSeveralCandidatesTakesThePreselectedOne) {
     driver_.on(W, nothing);
-    driver_.once(D, back);
-    driver_.once(D, next);
+    driver_.on(D, nothing);
     EXPECT_EQ(run("/silent"), kExitDone);
-    EXPECT_EQ(pages(), (Pages{W, D, D}));
+    EXPECT_EQ(pages(), (Pages{W, D}));
     EXPECT_TRUE(installState.modernPaths);
+    EXPECT_EQ(installState.systemFolder, folders_.programFiles64 + "\\Quilno\\");
 }
 
 TEST_F(Wizard, CompleteWithAnInstallationIsANewInstallationWithoutTheTypePage) {
