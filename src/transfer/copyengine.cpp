@@ -331,6 +331,14 @@ void pushSubfolders(Scan& scan, const std::string& folder,
     }
 }
 
+// A folder of the package could not be listed: logged, and the copy counts as failed (266),
+// so the run is not reported as installed with the folder's files missing.
+void packageFolderUnread(const std::string& folder, int& result) {
+    writeLogLine(kLogFolderMissing, folder);
+    installState.errorsLogged = true;
+    if (result == kCopyAllHandled || result == kCopyFolderFailed) result = kCopyFileFailed;
+}
+
 // Reads the folder on top of the stack once: its files go to the list and its sub-folders
 // take its place on the stack, so that they are read depth first, the last listed first.
 void readFolder(Scan& scan) {
@@ -338,8 +346,11 @@ void readFolder(Scan& scan) {
     std::vector<std::string> subfolders;
     FolderSearch search;
     ListedEntry entry;
-    for (int status = ftnfns4(search, kFindFirst, folder + "\\*.*", &entry); status == kFound;
-         status = ftnfns4(search, kFindNext, {}, &entry)) {
+    int status = ftnfns4(search, kFindFirst, folder + "\\*.*", &entry);
+    // A folder that is there lists at least "." and "..": one that lists nothing could not be
+    // read (a share gone, access refused), and its files are not in the installation.
+    if (status != kFound) packageFolderUnread(folder, scan.result);
+    for (; status == kFound; status = ftnfns4(search, kFindNext, {}, &entry)) {
         dispatchOne();
         if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY))
             collectFile(scan, folder, entry);

@@ -23,7 +23,8 @@ enum CopyEngineResult {
     kCopyListFull = 4,       // more folders or files than the lists hold; the rest is left out
     kCopyNoMemory = 8,       // the lists could not be obtained; nothing was copied
     kCopyDiskFull = 112,     // the target drive is full; the copy loop stopped
-    kCopyFileFailed = 266,   // at least one copy or overwrite failed
+    kCopyFileFailed = 266,   // at least one copy or overwrite failed, or a package folder
+                             // could not be read
     kCopyFolderFailed = 267  // a target folder could not be created
 };
 

@@ -336,6 +336,21 @@ TEST(EnginePackage, FolderThatCannotBeCreatedGives267AndItsFilesAreListed) {
     EXPECT_TRUE(installState.errorsLogged);
 }
 
+TEST(EnginePackage, PackageFolderThatCannotBeListedFailsTheCopy) {
+    needPackage();
+    Modern m(kPackage);
+    ProgressPage page;
+    openLog();
+    const std::string forms = kPackage + "\\Quilno\\Forms\\QuiPrg_GK_HK_x005_00";
+    plat::injectFault("FindFirstFileA", ERROR_ACCESS_DENIED, forms + "\\*");
+
+    EXPECT_EQ(icopyfile(), kCopyFileFailed);
+    EXPECT_EQ(countBelow(m.all()), packageFileCount() - 10);  // all but the folder's ten forms
+    EXPECT_TRUE(installState.errorsLogged);
+    std::string log = closedLog();
+    EXPECT_NE(log.find("Verzeichnis nicht gefunden:" + forms + "\r\n"), std::string::npos) << log;
+}
+
 TEST(EnginePackage, SkippedFolderIsNeitherCreatedNorRead) {
     needPackage();
     // The home folder below the test's own folders, so that the mapping stays inside them.
@@ -665,7 +680,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, LibraryCleanUp,
                          [](const auto& info) { return std::to_string(info.param.installed); });
 
 // A package whose tree cannot be read has nothing to put in place of the old content: the
-// clean-up does not start, and the installation stays as it was.
+// clean-up does not start, the installation stays as it was, and the copy is a failed one (the
+// log names the folder), not an installation reported as done.
 class UnreadablePackage : public ::testing::TestWithParam<bool> {};
 
 TEST_P(UnreadablePackage, LeavesTheOldContentInPlace) {
@@ -676,6 +692,7 @@ TEST_P(UnreadablePackage, LeavesTheOldContentInPlace) {
         plat::injectFault("FindFirstFileA", ERROR_ACCESS_DENIED, "pkg\\Quilno\\*");
     }
     ProgressPage page;
+    openLog();
     installState.installedVersion = 1000;
     const std::vector<std::string> old = {
         m.system + "Menues\\menu.mnu", m.system + "Masken\\maske.msk", m.system + "quilib.dll",
@@ -683,9 +700,14 @@ TEST_P(UnreadablePackage, LeavesTheOldContentInPlace) {
         m.common + "Austauschteile.avi", m.common + "Forms\\QuiPrg_A\\Form001.xwf"};
     for (const std::string& f : old) testenv::writeFile(f, "old");
 
-    EXPECT_EQ(icopyfile(), kCopyAllHandled);
+    EXPECT_EQ(icopyfile(), kCopyFileFailed);
     for (const std::string& f : old) EXPECT_EQ(testenv::readFile(f), "old") << f;
     EXPECT_EQ(record.positions, (std::vector<int>{1, 2, 2, 10}));
+    EXPECT_TRUE(installState.errorsLogged);
+    std::string log = closedLog();
+    EXPECT_NE(log.find("Verzeichnis nicht gefunden:" + installState.packageFolder + "\\Quilno\r\n"),
+              std::string::npos)
+        << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, UnreadablePackage, ::testing::Values(false, true),
