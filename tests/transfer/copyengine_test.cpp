@@ -422,14 +422,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Small trees ----------------------------------------------------------------------------------------
 
-TEST(Engine, MissingSourceRootCopiesNothingAndEnds) {
+// Nothing to copy from is a failed copy, not an installation reported as done: the log names
+// the folder, and the end phase still runs.
+TEST(Engine, MissingSourceRootCopiesNothingAndFails) {
     Modern m;
     ProgressPage page;
     openLog();
-    EXPECT_EQ(icopyfile(), kCopyAllHandled);
+    EXPECT_EQ(icopyfile(), kCopyFileFailed);
     EXPECT_EQ(record.positions, (std::vector<int>{1, 2, 2, 10}));
     EXPECT_EQ(page.shownFile(), "...");
-    EXPECT_EQ(closedLog(), kEndLines);
+    EXPECT_EQ(closedLog(), "Verzeichnis nicht gefunden:" + m.package + "\\Quilno\r\n" + kEndLines);
 }
 
 TEST(Engine, EmptyFolderIsCreatedAndProgressEndsAtTheTopOfItsMedium) {
