@@ -37,7 +37,7 @@ for l in "${languages[@]}"; do
 done
 # The pages in the order of a run, for the contact sheets.
 order=(121 121-keys 142 118 118-keys 144 144-collecting 136 136-keys 122 122-keys 122-keys-again
-       122-classic 122-update 130 130-keys 140 123 123-collected 135 113)
+       122-classic 122-update 130 130-keys 140 123 123-collected 123-waiting 135 113)
 
 # What is needed: the build and Wine tools, Xvfb and ImageMagick (install-deps.sh), Wine's own
 # fonts (Tahoma for "MS Shell Dlg", Marlett for the caption buttons), a font with Chinese
@@ -144,15 +144,17 @@ walk() {
 # package folder, gets its keys from xdotool as from a keyboard; keyprobe.exe checks before
 # each key which page is shown, where the focus is and which button is the default one, and
 # gives the window's place for a picture ("expect PAGE FOCUS DEFAULT [NAME]"). "keys" sends
-# key names, "type" a text, "end" names the exit code (its low 8 bits, as Wine passes it on).
+# key names, "type" a text, "end" names the exit code (its low 8 bits, as Wine passes it on),
+# "env NAME=VALUE" is set for the run.
 keywalk() {
   local l=$1 name=$2 package=$3 log="$run/$1/$2.txt" script="$root/tools/walks/$2.keys"
-  local args expected=0 pid code verb rest probe shot
+  local args settings expected=0 pid code verb rest probe shot
   echo "screenshots: $l: $name (keys)"
   : > "$log"
   args=$(sed -n 's/^run *//p' "$script" | head -n 1)
+  settings=$(sed -n 's/^env *//p' "$script")
   (cd "$WINEPREFIX/drive_c/$package" &&
-   LANG=${locale[$l]}.UTF-8 LC_ALL=${locale[$l]}.UTF-8 exec wine install.exe $args \
+   exec env LANG=${locale[$l]}.UTF-8 LC_ALL=${locale[$l]}.UTF-8 $settings wine install.exe $args \
      </dev/null >/dev/null 2>&1) &
   pid=$!
   while read -r verb rest; do
@@ -227,9 +229,14 @@ for l in "${languages[@]}"; do
   # Only pages shown in the language's own template are kept for it.
   rm -rf "$out/$l"; mkdir -p "$out/$l"
   grep -h '^SHOT ' "$lrun"/*.txt | while read -r _ name id language; do
-    [ "$id" != 0 ] || continue
-    # The key walks capture only pages that every language has a template of.
-    [ "$language" = keys ] || [ "${language:2:2}" = "${primary[$l]}" ] || continue
+    [ "$id" != 0 ] && [ "$language" != keys ] || continue
+    [ "${language:2:2}" = "${primary[$l]}" ] || continue
+    convert "$c/shots/$name.bmp" -strip -define png:exclude-chunks=date,time PNG8:"$out/$l/$name.png"
+  done
+  # The key walks see the installer from outside, not which template it showed: their
+  # pictures are kept where the page's own picture was (the language has the template).
+  grep -h '^SHOT .* keys$' "$lrun"/*.txt | while read -r _ name id _; do
+    [ -e "$out/$l/$id.png" ] || continue
     convert "$c/shots/$name.bmp" -strip -define png:exclude-chunks=date,time PNG8:"$out/$l/$name.png"
   done
 

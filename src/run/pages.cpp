@@ -32,9 +32,11 @@ void setCaption(HWND page) { plat::SetWindowTextA(page, installState.windowTitle
 // ---- Banner --------------------------------------------------------------------------
 
 // Banners made to the width of a page, one per width, kept for the run: every large page of
-// one language has the same width, and a page shown again uses the one made before.
+// one language has the same width, and a page shown again uses the one made before. Each page
+// loads bitmap 141 anew, so a banner is known by the size it was made from, not its handle.
 struct FittedBanner {
-    HBITMAP source;
+    LONG sourceWidth;
+    LONG sourceHeight;
     int width;
     HBITMAP bitmap;
 };
@@ -93,12 +95,13 @@ void fitBanner(HWND page) {
         return;
     HBITMAP fitted = nullptr;
     for (const FittedBanner& f : fittedBanners)
-        if (f.source == shown && f.width == width) fitted = f.bitmap;
+        if (f.sourceWidth == facts.bmWidth && f.sourceHeight == facts.bmHeight && f.width == width)
+            fitted = f.bitmap;
     if (!fitted) {
         fitted = scaledBitmap(shown, facts.bmWidth, facts.bmHeight, width);
         // Without a drawn copy the page keeps the banner as it is.
         if (!fitted) return;
-        fittedBanners.push_back({shown, width, fitted});
+        fittedBanners.push_back({facts.bmWidth, facts.bmHeight, width, fitted});
     }
     // A static control takes the size of its bitmap.
     plat::SendMessageA(banner, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(fitted));
