@@ -3,12 +3,14 @@
 // nobody to click would wait forever) and the run can be shown afterwards.
 //
 //   rundriver.exe [--timeout=SECONDS] [--answers=ID,ID,...] [--confirm-dialogs]
-//                 PROGRAM [ARGUMENTS...]
+//                 [--unattended] [--env=NAME=VALUE ...] PROGRAM [ARGUMENTS...]
 //
 // A message box is answered with the next id of --answers, or else with its default button.
 // Other dialogs are reported and left to the program (the installer's own pages confirm
 // themselves in a silent run), unless --confirm-dialogs asks to press their default button
-// too. The exit code is the program's, or 124 after the timeout.
+// too. With --unattended nothing is answered or pressed, as on a machine nobody sits at: the
+// program must end by itself. --env sets a variable of the program's environment (a TMP
+// that names a missing folder). The exit code is the program's, or 124 after the timeout.
 #include <windows.h>
 
 #include <cstdio>
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
     int timeout = 300;
     std::vector<int> answers;
     bool confirmDialogs = false;
+    bool unattended = false;
     int first = 1;
     for (; first < argc; ++first) {
         std::string a = argv[first];
@@ -83,13 +86,18 @@ int main(int argc, char** argv) {
             while (std::getline(list, item, ',')) answers.push_back(std::atoi(item.c_str()));
         } else if (a == "--confirm-dialogs") {
             confirmDialogs = true;
+        } else if (a == "--unattended") {
+            unattended = true;
+        } else if (a.rfind("--env=", 0) == 0 && a.find('=', 6) != std::string::npos) {
+            size_t equals = a.find('=', 6);
+            SetEnvironmentVariableA(a.substr(6, equals - 6).c_str(), a.c_str() + equals + 1);
         } else {
             break;
         }
     }
     if (first >= argc) {
         std::fprintf(stderr, "usage: rundriver [--timeout=S] [--answers=ID,...] "
-                             "[--confirm-dialogs] PROGRAM [ARGS]\n");
+                             "[--confirm-dialogs] [--unattended] [--env=NAME=VALUE] PROGRAM [ARGS]\n");
         return 2;
     }
     std::string program = argv[first];
@@ -134,7 +142,9 @@ int main(int argc, char** argv) {
             std::string buttons;
             for (const auto& [id, text] : c.buttons) buttons += " [" + text + "]";
             if (!buttons.empty()) std::printf("    buttons:%s\n", buttons.c_str());
-            if (c.isMessageBox) {
+            if (unattended) {
+                std::printf("    left unanswered\n");
+            } else if (c.isMessageBox) {
                 int id = nextAnswer < answers.size() ? answers[nextAnswer++]
                                                      : LOWORD(SendMessageA(window, DM_GETDEFID, 0, 0));
                 if (id == 0) id = IDOK;

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,21 @@ bool& runLog() {
     return active;
 }
 
+// Lines written while no log is open (start-up, the Windows checks, a refusal before the
+// destination page is left): they are the reason a run ended early, so they wait here for
+// the log. Bounded, so that a run whose log never opens cannot fill the memory with them.
+constexpr size_t kPendingLimit = 2000;
+std::vector<std::string>& pendingLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// A log was opened in this run (whether or not it is still open).
+bool& logMade() {
+    static bool made = false;
+    return made;
+}
+
 // The folder of TMP joined with the log name, or the fallback on drive C: when TMP is unset
 // or so long that the name would not fit the 80 characters the name is kept in (a cut name
 // would put the log somewhere nobody looks, or fail for a reason the user cannot see). A
@@ -39,12 +55,61 @@ std::string firstLogName() {
     return name;
 }
 
-void writeWhole(const std::string& line) {
-    HANDLE file = logFile();
-    if (file == INVALID_HANDLE_VALUE) return;
+void writeToFile(HANDLE file, const std::string& line) {
     std::string bytes = line + "\r\n";
     DWORD written = 0;
     plat::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+void writeWhole(const std::string& line) {
+    HANDLE file = logFile();
+    if (file != INVALID_HANDLE_VALUE) {
+        writeToFile(file, line);
+        return;
+    }
+    if (pendingLines().size() < kPendingLimit) pendingLines().push_back(line);
+}
+
+// A log has just been opened: it starts with what the run wrote before it existed.
+void logOpened(HANDLE file) {
+    logFile() = file;
+    logMade() = true;
+    for (const std::string& line : pendingLines()) writeToFile(file, line);
+    pendingLines().clear();
+}
+
+std::string resultLine(int code) {
+    return "Result: " + outcomeText(code) + " (exit code " + std::to_string(code) + ")";
+}
+
+// Tries the log's name and its numbered variants; false after 100 failed attempts, with
+// `name` the last name tried.
+bool createLogFile(std::string& name) {
+    const size_t length = name.size();
+    for (int failures = 0;;) {
+        HANDLE file = plat::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            logOpened(file);
+            installState.logFileName = name;
+            return true;
+        }
+        if (++failures >= kAttempts) return false;
+        // "qlnoinst.log" becomes "qlnoin01.log", "qlnoin02.log", ...
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02d", failures);
+        name[length - 6] = digits[0];
+        name[length - 5] = digits[1];
+    }
+}
+
+// A run that ends before its log was made, but whose reason must stay on disk: the log is
+// made now, in TMP or, when TMP's folder cannot take it, at the fallback place on drive C:.
+void makeLateLog() {
+    std::string name = firstLogName();
+    if (createLogFile(name) || firstLogName() == kFallbackLog) return;
+    std::string fallback = kFallbackLog;
+    createLogFile(fallback);
 }
 
 }  // namespace
@@ -57,24 +122,9 @@ bool openInstallLog(HWND owner) {
     }
     if (installLogOpen()) closeInstallLog(true);
     std::string name = firstLogName();
-    size_t length = name.size();
-    for (int failures = 0;;) {
-        HANDLE file = plat::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            logFile() = file;
-            installState.logFileName = name;
-            return true;
-        }
-        if (++failures >= kAttempts) break;
-        // "qlnoinst.log" becomes "qlnoin01.log", "qlnoin02.log", ...
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02d", failures);
-        name[length - 6] = digits[0];
-        name[length - 5] = digits[1];
-    }
+    if (createLogFile(name)) return true;
     installState.logFileName = name;
-    plat::MessageBoxA(owner, "Error: Could not create log file!", kStartCaption, MB_ICONERROR);
+    messageBox(owner, "Error: Could not create log file!", kStartCaption, MB_ICONERROR);
     return false;
 }
 
@@ -96,7 +146,7 @@ bool openRunLog(const std::string& path) {
     HANDLE file = plat::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    logFile() = file;
+    logOpened(file);
     runLog() = true;
     installState.runLogFile = path;
     installState.logFileName = path;
@@ -118,11 +168,28 @@ std::string outcomeText(int exitCode) {
     }
 }
 
+void resetInstallLog() {
+    pendingLines().clear();
+    logMade() = false;
+}
+
+bool logKeptFor(int exitCode) { return installState.silent && exitCode != kExitDone; }
+
+void writeResultLine() { writeWhole(resultLine(installState.exitCode)); }
+
 int endRun() {
     const int code = installState.exitCode;
     if (runLog()) {
-        writeWhole("Result: " + outcomeText(code) + " (exit code " + std::to_string(code) + ")");
+        writeWhole(resultLine(code));
         runLog() = false;
+        closeInstallLog(true);
+        return code;
+    }
+    if (installLogOpen()) {
+        writeWhole(resultLine(code));
+    } else if (!logMade() && logKeptFor(code)) {
+        makeLateLog();
+        if (installLogOpen()) writeWhole(resultLine(code));
     }
     closeInstallLog(true);
     return code;

@@ -2,8 +2,9 @@
 // not be copied, registry writes that failed, shortcuts that could not be made). It is kept
 // and offered to the user only when errors were logged, and deleted after a clean run.
 //
-// Lines are written whole, in the ANSI code page, each ending in CR LF. Writing while no log
-// is open does nothing, so any part of the installer may write at any time.
+// Lines are written whole, in the ANSI code page, each ending in CR LF. Lines written while no
+// log is open are kept and start the next log that is opened, so any part of the installer may
+// write at any time and what ended a run early is not lost.
 #pragma once
 
 #include <windows.h>
@@ -36,12 +37,26 @@ bool openRunLog(const std::string& path);
 // True while the /log: file is the log of the run.
 bool runLogActive();
 
-// The outcome of a run by its exit code, as the last line of the /log: file states it.
+// The outcome of a run by its exit code, as the last line of a log states it.
 std::string outcomeText(int exitCode);
 
-// The end of every run, whatever ended it: the /log: file gets its last line - the outcome
-// and the exit code - and is closed; an install log still open is closed and kept. Returns
-// the run's exit code (installState.exitCode).
+// Forgets the lines kept for a log and that a log was made: the start of a run.
+void resetInstallLog();
+
+// A run ending with this code keeps its log on disk although no error was logged: a silent
+// run that does not end installed, whose log is the only place that tells why. (An
+// interactive run has told the user.)
+bool logKeptFor(int exitCode);
+
+// The last line of a log: the outcome and the exit code of the run (installState.exitCode),
+// for example "Result: installed (exit code 0)".
+void writeResultLine();
+
+// The end of every run, whatever ended it: the log still open (the /log: file or the install
+// log) gets its last line - the outcome and the exit code - and is closed and kept. A run that
+// ends before any log was made, but whose log is kept for its code (logKeptFor), makes the
+// install log now (in TMP, or on drive C: when TMP's folder cannot take it) with the lines
+// kept so far and the last line. Returns the run's exit code (installState.exitCode).
 int endRun();
 
 // One line: a fixed text; a text directly followed by a path; a text, a value and a result

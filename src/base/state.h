@@ -148,6 +148,10 @@ struct InstallState {
     // user went on with OK, since that medium's files are not all in place.
     bool copyCancelled = false;
     bool copyStoppedOnError = false;
+    // The register number of the other program variant's installation whose tree this run
+    // moved into its system folder; 0 when none. Until the copy has ended normally that entry
+    // records the moved tree where it is now.
+    int movedEntryNumber = 0;
 
     // ---- Finishing actions ----
     bool configProgramPresent = false;  // the system folder holds Hilfen\QuilnoConfig.exe

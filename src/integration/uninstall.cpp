@@ -5,12 +5,16 @@
 #include "integration/registry.h"
 #include "target/register.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr const char* kMachineRoot =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quilno";
 constexpr const char* kUserRoot =
     "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quilno";
+// Between the version and the location in DisplayVersion.
+constexpr const char* kVersionSeparator = "  |  ";
 
 // A text value is stored without its terminating NUL in the byte count.
 LONG setText(const std::string& key, const char* name, const std::string& text) {
@@ -21,6 +25,15 @@ LONG setText(const std::string& key, const char* name, const std::string& text) 
 LONG setNumber(const std::string& key, const char* name, DWORD value) {
     return SetRegKeyValue(key, name, value, sizeof value, REG_DWORD,
                           static_cast<int>(key.size()));
+}
+
+// The location values of an entry, for the system folder (with its trailing backslash).
+void setLocation(const std::string& key, const std::string& version, const std::string& folder) {
+    std::string location = folder.substr(0, folder.size() - 1);
+    setText(key, "DisplayVersion", version + kVersionSeparator + location);
+    setText(key, "DisplayIcon", folder + "Quilno.exe");
+    setText(key, "InstallLocation", location);
+    setText(key, "UninstallString", folder + "Hilfen\\Uninstall.exe /fix");
 }
 
 }  // namespace
@@ -67,10 +80,7 @@ LONG WriteUninstallEntry(std::string_view systemFolder, int length, int versionN
             continue;
         }
         if (loggedNow || (refusedAttemptLogged && result != ERROR_SUCCESS)) s.errorsLogged = true;
-        setText(key, "DisplayVersion", version + "  |  " + location);
-        setText(key, "DisplayIcon", folder + "Quilno.exe");
-        setText(key, "InstallLocation", location);
-        setText(key, "UninstallString", folder + "Hilfen\\Uninstall.exe /fix");
+        setLocation(key, version, folder);
         setNumber(key, "NoModify", 1);
         setNumber(key, "NoRepair", 1);
         result = setText(key, "Publisher", "Quilno Software");
@@ -80,11 +90,48 @@ LONG WriteUninstallEntry(std::string_view systemFolder, int length, int versionN
     }
 }
 
+bool uninstallEntryComplete(std::string_view systemFolder) {
+    std::string location(systemFolder);
+    if (!location.empty() && location.back() == '\\') location.pop_back();
+    int number = findInstallation(location, static_cast<int>(location.size()));
+    if (number < 1) return false;
+    std::string key = std::string(installState.perUserInstall ? kUserRoot : kMachineRoot) +
+                      fourDigits(static_cast<int16_t>(number));
+    for (const char* name : {"DisplayName", "InstallLocation", "UninstallString"}) {
+        char buffer[512] = {};
+        DWORD count = 0;
+        if (!GetRegKeyValue(key, name, buffer, count, static_cast<int>(key.size()),
+                            static_cast<int>(std::strlen(name)), sizeof buffer - 1) ||
+            count == 0)
+            return false;
+    }
+    return true;
+}
+
 void RemoveUninstallEntry(int number) {
     if (number < 1 || number > 9999) return;
     std::string digits = fourDigits(static_cast<int16_t>(number));
     for (const char* root : {kMachineRoot, kUserRoot}) {
         std::string key = std::string(root) + digits;
         RemoveRegKey(key, static_cast<int>(key.size()));
+    }
+}
+
+void MoveUninstallEntry(int number, std::string_view systemFolder) {
+    if (number < 1 || number > 9999 || systemFolder.empty()) return;
+    std::string folder(systemFolder);
+    if (folder.back() != '\\') folder += '\\';
+    std::string digits = fourDigits(static_cast<int16_t>(number));
+    for (const char* root : {kMachineRoot, kUserRoot}) {
+        std::string key = std::string(root) + digits;
+        char buffer[512] = {};
+        DWORD count = 0;
+        const char* name = "DisplayVersion";
+        if (!GetRegKeyValue(key, name, buffer, count, static_cast<int>(key.size()),
+                            static_cast<int>(std::strlen(name)), sizeof buffer - 1))
+            continue;  // no entry under this root
+        std::string shown(beforeNul(std::string_view(buffer, sizeof buffer - 1)));
+        std::string version = shown.substr(0, shown.find(kVersionSeparator));
+        setLocation(key, version, folder);
     }
 }

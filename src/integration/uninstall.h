@@ -20,7 +20,19 @@ std::string uninstallVersionText(int versionNumber);
 // not in the register, in which case the registry is not touched.
 LONG WriteUninstallEntry(std::string_view systemFolder, int length, int versionNumber);
 
+// True when the entry of the installation whose system folder (ending in a backslash) is
+// `systemFolder` holds the values that let Windows list and remove it, under the key this run
+// writes (per user when perUserInstall is set, else per machine). False also when the folder
+// is not in the register.
+bool uninstallEntryComplete(std::string_view systemFolder);
+
 // Removes the entry of register number `number`, per machine and per user: for an
 // installation whose number is given up, so that the list does not keep showing it with an
 // uninstaller that is gone. Nothing is logged.
 void RemoveUninstallEntry(int number);
+
+// Points the entry of register number `number` at the system folder its installation was
+// moved to (location, icon and uninstaller), per machine and per user wherever it exists; its
+// name and version stay. An installation moved by a run that then does not complete stays
+// listed where its files are.
+void MoveUninstallEntry(int number, std::string_view systemFolder);

@@ -784,6 +784,35 @@ BOOL GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerS
     return ::GetDiskFreeSpaceA(root, sectorsPerCluster, bytesPerSector, freeClusters,
                                totalClusters);
 }
+namespace {
+std::vector<std::pair<char, ULONGLONG>>& freeSpaceAnswers() {
+    static std::vector<std::pair<char, ULONGLONG>> answers;
+    return answers;
+}
+}  // namespace
+
+void setFreeSpaceAnswer(char drive, ULONGLONG availableBytes) {
+    char letter = static_cast<char>(::toupper(static_cast<unsigned char>(drive)));
+    for (auto& answer : freeSpaceAnswers())
+        if (answer.first == letter) {
+            answer.second = availableBytes;
+            return;
+        }
+    freeSpaceAnswers().push_back({letter, availableBytes});
+}
+void clearFreeSpaceAnswer() { freeSpaceAnswers().clear(); }
+
+BOOL GetDiskFreeSpaceExA(LPCSTR folder, PULARGE_INTEGER availableToCaller,
+                         PULARGE_INTEGER totalBytes, PULARGE_INTEGER freeBytes) {
+    if (failsHere("GetDiskFreeSpaceExA", str(folder))) return FALSE;
+    if (!::GetDiskFreeSpaceExA(folder, availableToCaller, totalBytes, freeBytes)) return FALSE;
+    if (folder && folder[0] && folder[1] == ':' && availableToCaller) {
+        char letter = static_cast<char>(::toupper(static_cast<unsigned char>(folder[0])));
+        for (const auto& answer : freeSpaceAnswers())
+            if (answer.first == letter) availableToCaller->QuadPart = answer.second;
+    }
+    return TRUE;
+}
 BOOL GetVolumeInformationA(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize, LPDWORD serial,
                            LPDWORD maxComponent, LPDWORD flags, LPSTR fileSystemName,
                            DWORD fileSystemNameSize) {

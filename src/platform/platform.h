@@ -226,6 +226,13 @@ void setDriveAnswer(const std::vector<std::pair<char, UINT>>& drives);
 void clearDriveAnswer();
 BOOL GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
                        LPDWORD freeClusters, LPDWORD totalClusters);
+// Free space of the drive or share that holds `folder`. Tests can make a drive look full:
+// setFreeSpaceAnswer gives the bytes available to the caller (total and free stay Windows'),
+// until clearFreeSpaceAnswer().
+BOOL GetDiskFreeSpaceExA(LPCSTR folder, PULARGE_INTEGER availableToCaller,
+                         PULARGE_INTEGER totalBytes, PULARGE_INTEGER freeBytes);
+void setFreeSpaceAnswer(char drive, ULONGLONG availableBytes);
+void clearFreeSpaceAnswer();
 BOOL GetVolumeInformationA(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize,
                            LPDWORD serial, LPDWORD maxComponent, LPDWORD flags,
                            LPSTR fileSystemName, DWORD fileSystemNameSize);

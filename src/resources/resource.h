@@ -68,6 +68,7 @@
 #define IDC_MSG_NO_ADMIN 1109
 #define IDC_MSG_VERSION_MISMATCH 1111
 #define IDC_MSG_TARGET_UNUSABLE 1126  // hidden: the name gives no usable installation folder
+#define IDC_MSG_NO_SPACE 1128  // hidden: "#:" drive, "#N" needed and "#F" free megabytes
 
 // Network installation, classic (130): per data group a check box, a drive list and a
 // "do not copy" box

@@ -1,6 +1,7 @@
 #include "run/copyphase.h"
 
 #include "base/installlog.h"
+#include "base/messages.h"
 #include "base/primitives.h"
 #include "base/state.h"
 #include "base/texts.h"
@@ -39,8 +40,7 @@ std::string pageText(int controlId, const char* builtIn) {
 }
 
 int showMessage(const std::string& text, UINT style) {
-    return plat::MessageBoxA(progressPage(), text.c_str(), installState.windowTitle.c_str(),
-                             style);
+    return messageBox(progressPage(), text, installState.windowTitle, style);
 }
 
 bool confirmed(const std::string& question) { return showMessage(question, MB_OKCANCEL) == IDOK; }
@@ -117,9 +117,11 @@ void startFaProgram() {
 }
 
 // The installation of the other program variant that this one replaces: its files move into
-// the new system folder, and the register forgets its entry.
+// the new system folder, and its register entry and uninstall entry move with them. They give
+// way to the new installation's own only once the copy has ended normally: after a cancelled
+// or failed copy the moved files are still recorded where they are.
 void takeOverOtherVariant() {
-    const InstallState& s = installState;
+    InstallState& s = installState;
     if (!s.movedFromOtherVariant) return;
     std::string previous = trimmedText(s.previousSystemFolder);
     std::string target = trimmedText(s.targetFolder);
@@ -135,12 +137,17 @@ void takeOverOtherVariant() {
     // blanked now would leave its files in no register and no list of installed programs.
     if (!FtnMoveTree(previous + "\\", target + "\\", true)) return;
     int number = findInstallation(previous, static_cast<int>(previous.size()));
-    if (number >= 0) {
+    if (number < 1) return;
+    int own = findInstallation(target, static_cast<int>(target.size()));
+    if (own >= 1 && own != number) {
+        // The new folder has an entry of its own already, which records the moved files.
         blankInstallation(number);
-        // Its entry in the list of installed programs would otherwise stay behind when the
-        // installation is recorded under another number.
         RemoveUninstallEntry(number);
+        return;
     }
+    moveInstallation(number, target + "\\");
+    MoveUninstallEntry(number, target + "\\");
+    s.movedEntryNumber = number;
 }
 
 void logLine(const char* text) { writeLogLine(text); }
@@ -182,12 +189,8 @@ bool copyMedia() {
             return true;
         }
         if (s.copyResult == kCopyDiskFull) {
-            // An unattended run has nobody to answer the notice: the log line and the exit
-            // code say it.
-            if (!s.silent)
-                showMessage(pageText(IDC_MSG_DESTINATION_FULL,
-                                     "Not enough memory on destination drive."),
-                            MB_OK);
+            showMessage(pageText(IDC_MSG_DESTINATION_FULL, "Not enough memory on destination drive."),
+                        MB_OK);
             logLine(kLogNotEnoughSpace);
             // The log is what tells which files are missing: it is kept.
             s.errorsLogged = true;
@@ -196,9 +199,10 @@ bool copyMedia() {
         if (s.copyResult != kCopyAllHandled && s.copyResult != kCopyFolderFailed) {
             // The medium's files are not all in place, whatever the user chooses.
             s.copyStoppedOnError = true;
-            // Nobody answers the error page in an unattended run: it stops there, as after
-            // Cancel, and the failures are in the log.
-            if (s.silent || showErrorPage(progressPage(), kCopyError) != 1) return true;
+            // A silent run takes the page's default, OK: the files that could be copied are
+            // recorded and registered, so that the installation can be repaired or removed,
+            // and the log names the files that failed.
+            if (showErrorPage(progressPage(), kCopyError) != 1) return true;
             s.copyResult = kCopyAllHandled;
         }
 

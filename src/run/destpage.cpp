@@ -1,6 +1,7 @@
 #include "run/destpage.h"
 
 #include "base/installlog.h"
+#include "base/messages.h"
 #include "base/primitives.h"
 #include "base/state.h"
 #include "base/texts.h"
@@ -9,6 +10,7 @@
 #include "resources/resource.h"
 #include "run/network.h"
 #include "run/pages.h"
+#include "run/spacecheck.h"
 #include "target/inspection.h"
 #include "target/layout.h"
 #include "target/register.h"
@@ -42,6 +44,9 @@ constexpr const char kAdminCaptionTail[] = " - Administrator";
 constexpr const char kUnusableFallback[] =
     "This name is not a usable installation folder. Please choose another name.";
 constexpr const char kUnusableFallbackCaption[] = "QUILNO";
+constexpr const char kNoSpaceFallback[] =
+    "Not enough free space on drive #: for the installation: #N MB are needed, #F MB are free. "
+    "Please free some space or choose another destination.";
 
 // The fixed-pitch font of the drive list; it lives as long as the page.
 HFONT pageFont = nullptr;
@@ -190,8 +195,12 @@ void showLayout(HWND page, bool usable) {
 }
 
 void layoutFromEntry(HWND page, const std::string& text) {
-    if (installState.modernPaths)
-        showLayout(page, modernLayout(text));
+    const InstallState& s = installState;
+    // An update offers the registered installations; otherwise the entries are folder names.
+    const bool updateList = s.updatePackage || s.updateType;
+    if (s.modernPaths)
+        showLayout(page, modernLayout(text, updateList ? TargetName::updateEntry
+                                                       : TargetName::typed));
     else
         showLayout(page, classicLayout(driveOfClassicDriveLabel(text)));
 }
@@ -303,8 +312,9 @@ void startPage(HWND page) {
     fitBanner(page);
     focusControl(page, IDC_TARGET_LIST);
 
-    if (s.silent && entries.size() == 1)
-        plat::PostMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    // Nobody chooses in a silent run: the page goes on with the entry it preselects (or, with
+    // none to offer, refuses and ends the run).
+    if (s.silent) plat::PostMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
 // ---- Next ----------------------------------------------------------------------------------
@@ -327,7 +337,7 @@ void refuse(HWND page, const std::string& caption, UINT style) {
         plat::EndDialog(page, kDestinationRefused);
         return;
     }
-    plat::MessageBoxA(page, s.workText.c_str(), caption.c_str(), style);
+    messageBox(page, s.workText, caption, style);
 }
 
 void refuseUnusableTarget(HWND page) {
@@ -354,8 +364,8 @@ bool versionAccepted(HWND page) {
         refuse(page, caption, MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2);
         return false;
     }
-    return plat::MessageBoxA(page, s.workText.c_str(), caption.c_str(),
-                             MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2) == IDOK;
+    return messageBox(page, s.workText, caption, MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2) ==
+           IDOK;
 }
 
 // Opens (creating it when missing) a file in the target for writing. A file of that name
@@ -380,6 +390,19 @@ void refuseUnwritableTarget(HWND page) {
     refuse(page, caption, MB_OK | MB_ICONERROR);
 }
 
+// Too little space for the package on the destination's drive: found before anything is
+// written, not in the middle of replacing an installation.
+bool spaceRefused(HWND page) {
+    InstallState& s = installState;
+    SpaceShortage shortage;
+    if (!destinationTooSmall(shortage)) return false;
+    std::string text = dialogText(page, IDC_MSG_NO_SPACE, kTextCapacity);
+    s.workText = shortageText(text.empty() ? std::string(kNoSpaceFallback) : text, shortage);
+    std::string title = windowText(page);
+    refuse(page, title.empty() ? kUnusableFallbackCaption : title, MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
 void nextPressed(HWND page) {
     InstallState& s = installState;
     // An empty or relative target would create folders and test writing in the current
@@ -389,6 +412,7 @@ void nextPressed(HWND page) {
         return;
     }
     if (s.updatePackage && !versionAccepted(page)) return;
+    if (spaceRefused(page)) return;
     createPathBelow(s.targetFolder, s.modernPaths ? 1 : 0);
     if (!targetWritable()) {
         refuseUnwritableTarget(page);
@@ -403,7 +427,8 @@ void listNotified(HWND page, int notification) {
         std::string entry = selectedEntry(page);
         if (!entry.empty()) layoutFromEntry(page, entry);
     } else if (notification == CBN_EDITCHANGE && installState.modernPaths) {
-        showLayout(page, modernLayout(dialogText(page, IDC_TARGET_LIST, kTextCapacity)));
+        showLayout(page, modernLayout(dialogText(page, IDC_TARGET_LIST, kTextCapacity),
+                                      TargetName::typed));
     }
 }
 

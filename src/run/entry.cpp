@@ -12,6 +12,7 @@
 
 void resetRun() {
     resetInstallState();
+    resetInstallLog();
     resetFailureState();
     resetDriveMapping();
 }

@@ -1,5 +1,6 @@
 #include "run/errorpage.h"
 
+#include "base/installlog.h"
 #include "base/messages.h"
 #include "base/state.h"
 #include "platform/platform.h"
@@ -34,7 +35,24 @@ INT_PTR CALLBACK errorPageProc(HWND dialog, UINT message, WPARAM w, LPARAM l) {
     return FALSE;
 }
 
+namespace {
+
+constexpr const char* kPackageErrorText =
+    "The installation package is possibly not complete or corrupted.";
+constexpr const char* kCopyErrorText =
+    "An error occured during the copying process. There may be read-only or open files on the "
+    "destination drive or you have do not have write permission on the network. Also, check "
+    "disks for possible errors. Click OK to continue installation.";
+
+}  // namespace
+
 int showErrorPage(HWND owner, int form) {
+    // Nobody answers the page in a silent run: its text goes to the log, and OK, its default
+    // (go on after a copy error), is taken.
+    if (installState.silent) {
+        writeNoticeLine(form == kPackageError ? kPackageErrorText : kCopyErrorText);
+        return 1;
+    }
     return static_cast<int>(
         plat::DialogBoxParamA(installState.instance, IDD_ERROR, owner, errorPageProc, form));
 }

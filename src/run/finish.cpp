@@ -2,6 +2,7 @@
 
 #include "base/exitcodes.h"
 #include "base/installlog.h"
+#include "base/messages.h"
 #include "base/primitives.h"
 #include "base/state.h"
 #include "base/texts.h"
@@ -79,6 +80,35 @@ bool readRegistryText(const char* key, const char* valueName, std::string& text)
     return true;
 }
 
+// A finishing step that could not be done: the files are in place, but the installation is
+// incomplete, and a deployment tool must hear it. A run that already ends otherwise (cancelled,
+// failed) keeps its code.
+void stepFailed(const std::string& line) {
+    InstallState& s = installState;
+    writeLogLine(line);
+    s.errorsLogged = true;
+    if (s.exitCode == kExitDone) s.exitCode = kExitFailed;
+}
+
+void setting(const std::string& file, const char* section, const char* key,
+             std::string_view value) {
+    if (!settings::writeSetting(file, section, key, value))
+        stepFailed(std::string("Could not write setting ") + key + " to: " + file);
+}
+
+// The steps that report a failure only through errorsLogged (shortcuts): run on their own
+// flag, so that an error of theirs is told from one logged earlier.
+template <typename Step>
+bool stepLoggedNoError(Step step) {
+    InstallState& s = installState;
+    const bool before = s.errorsLogged;
+    s.errorsLogged = false;
+    step();
+    const bool failed = s.errorsLogged;
+    s.errorsLogged = before || failed;
+    return !failed;
+}
+
 // In a classic new installation, the folders the network page put on other drives.
 void writeMappedFolderKeys() {
     InstallState& s = installState;
@@ -96,8 +126,8 @@ void writeMappedFolderKeys() {
         // A drive that is no drive would make the key name a folder nobody chose.
         std::string value = settings::mappedFolderValue(folder, placement.drive, s.homeName);
         if (!value.empty())
-            settings::writeSetting(s.settingsFile, settings::kPathSection,
-                                   settings::mappedFolderKey(folder), value);
+            setting(s.settingsFile, settings::kPathSection, settings::mappedFolderKey(folder),
+                    value);
     }
 }
 
@@ -117,17 +147,17 @@ void writeModeKeys() {
     InstallState& s = installState;
     using namespace settings;
     if (s.modernPaths) {
-        writeSetting(applicationFileIn(s.systemFolder), kPathSection, kWorkModeNew, kFlagOn);
-        writeSetting(s.settingsFile, kPathSection, kWorkModeNew, kFlagOn);
-        writeSetting(s.settingsFile, kPathSection, kUseNewStorage, kFlagOn);
-        writeSetting(s.settingsFile, kPathSection, kAlias00, kHomeAlias);
-        writeSetting(s.settingsFile, kPathSection, kStorage00, storageValue(s.commonFolder));
+        setting(applicationFileIn(s.systemFolder), kPathSection, kWorkModeNew, kFlagOn);
+        setting(s.settingsFile, kPathSection, kWorkModeNew, kFlagOn);
+        setting(s.settingsFile, kPathSection, kUseNewStorage, kFlagOn);
+        setting(s.settingsFile, kPathSection, kAlias00, kHomeAlias);
+        setting(s.settingsFile, kPathSection, kStorage00, storageValue(s.commonFolder));
     } else if (!s.updateType && !s.updatePackage && !s.addOnPackage) {
         // A machine folder on a share has no drive letter to start from.
         std::string drives = drivesValue(s.machineFolder);
         if (drives.empty()) return;
-        writeSetting(s.settingsFile, kPathSection, kDrives, drives);
-        writeSetting(s.settingsFile, kPathSection, kStartupDrive, kStartupDriveValue);
+        setting(s.settingsFile, kPathSection, kDrives, drives);
+        setting(s.settingsFile, kPathSection, kStartupDrive, kStartupDriveValue);
     }
 }
 
@@ -152,20 +182,17 @@ void finalNotice() {
     InstallState& s = installState;
     if (s.updateType || s.addOnPackage || s.updatePackage) {
         if (!s.silent)
-            plat::MessageBoxA(progressPage(),
-                              pageText(IDC_MSG_UPDATE_FINISHED,
-                                       "QUILNO update files have been copied.")
-                                  .c_str(),
-                              s.windowTitle.c_str(), MB_OK);
+            messageBox(progressPage(),
+                       pageText(IDC_MSG_UPDATE_FINISHED, "QUILNO update files have been copied."),
+                       s.windowTitle, MB_OK);
         return;
     }
     if (s.silent) return;
-    plat::MessageBoxA(progressPage(),
-                      pageText(IDC_MSG_COPY_FINISHED,
-                               "The copy process has been finished. The program settings are "
-                               "opened automatically.")
-                          .c_str(),
-                      s.windowTitle.c_str(), MB_OK);
+    messageBox(progressPage(),
+               pageText(IDC_MSG_COPY_FINISHED,
+                        "The copy process has been finished. The program settings are opened "
+                        "automatically."),
+               s.windowTitle, MB_OK);
     std::string system = withoutTrailingBackslash(s.systemFolder);
     plat::SetCurrentDirectoryA(system.c_str());
     std::string program = system + (s.configProgramPresent ? "\\hilfen\\QuilnoConfig.exe"
@@ -180,25 +207,39 @@ void completeInstallation() {
     const int version = packageVersionHundredths();
 
     s.sameVersionUpdate = s.updateType && s.installedVersion == version;
-    makeShortcuts();
+    // The failures of the shortcut step are logged by the step itself.
+    if (!stepLoggedNoError(makeShortcuts)) stepFailed("Shortcuts incomplete.");
 
     s.settingsFile = applicationFileIn(s.machineFolder);
+    if (s.movedEntryNumber > 0) {
+        // The moved installation is this one now. Its entry in the list of installed
+        // programs would otherwise stay behind when it is recorded under another number.
+        blankInstallation(s.movedEntryNumber);
+        RemoveUninstallEntry(s.movedEntryNumber);
+        s.movedEntryNumber = 0;
+    }
     recordInstallation(s.modernPaths, s.x64Variant, s.educationVersion);
+    const std::string system = withoutTrailingBackslash(trimmedText(s.systemFolder));
+    if (findInstallation(system, static_cast<int>(system.size())) < 1)
+        stepFailed("Could not record the installation in the installations register: " +
+                   system);
 
     writeModeKeys();
 
     WriteUninstallEntry(s.systemFolder, static_cast<int>(s.systemFolder.size()), version);
+    if (!uninstallEntryComplete(s.systemFolder))
+        stepFailed("Could not write the uninstall entry: " + system);
 
-    if (s.educationVersion) writeSetting(s.settingsFile, kPathSection, kDefaultMsys, kEducationMsys);
-    writeSetting(s.settingsFile, kOptionsSection, kContextCursors, kFlagOn);
+    if (s.educationVersion) setting(s.settingsFile, kPathSection, kDefaultMsys, kEducationMsys);
+    setting(s.settingsFile, kOptionsSection, kContextCursors, kFlagOn);
 
     s.languageValue = languageValue(s.languageCode);
     if (!s.addOnPackage && !s.updateType && !s.updatePackage)
-        writeSetting(s.settingsFile, kOptionsSection, kLanguage, s.languageValue);
+        setting(s.settingsFile, kOptionsSection, kLanguage, s.languageValue);
 
     if (!s.addOnPackage && !s.updatePackage) {
         s.wordpadPath = findWordpad();
-        writeSetting(s.settingsFile, kPathSection, kWpadRun, s.wordpadPath);
+        setting(s.settingsFile, kPathSection, kWpadRun, s.wordpadPath);
     }
 
     if (s.registerAssociations && !s.educationVersion) registerFileAssociations();
@@ -213,8 +254,7 @@ void errorQuestion() {
     const std::string question = pageText(
         IDC_MSG_SHOW_ERRORS, "Errors occured during the installation process. Show details?");
     if (!s.errorsLogged || s.silent || runLogActive()) return;
-    if (plat::MessageBoxA(nullptr, question.c_str(), s.windowTitle.c_str(),
-                          MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (messageBox(nullptr, question, s.windowTitle, MB_YESNO | MB_ICONQUESTION) == IDNO)
         s.errorsLogged = false;
 }
 
@@ -318,6 +358,7 @@ void finishInstallLog() {
     // A deployment's log is kept whatever happened and read by the tool, not on the screen.
     if (runLogActive()) return;
     bool wasOpen = installLogOpen();
+    if (wasOpen) writeResultLine();
     if (s.errorsLogged) {
         closeInstallLog(true);
         if (!s.noShowLog && wasOpen) {
@@ -325,7 +366,7 @@ void finishInstallLog() {
             std::string command = programCommand("notepad.exe", quotedArgument(s.logFileName));
             plat::WinExec(command.c_str(), SW_SHOWDEFAULT);
         }
-    } else if (s.errorsSetAside) {
+    } else if (s.errorsSetAside || logKeptFor(s.exitCode)) {
         closeInstallLog(true);
     } else {
         closeInstallLog(false);

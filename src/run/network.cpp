@@ -112,13 +112,17 @@ void startNetworkDialog(HWND dialog) {
         if (s.groups[g].onOtherDrive) groupClicked(dialog, g);
 }
 
-// Only checked groups with a drive are written: a checked group without a selection (no
-// drive to offer) keeps the placement it had, and so does a group left unchecked.
+// Checked groups with a drive are written: a checked group without a selection (no drive
+// to offer) keeps the placement it had. An unchecked group is no longer on another drive, and
+// its "Do not copy files" no longer applies (its drive is kept for a later visit).
 void closeNetworkDialog(HWND dialog) {
     InstallState& s = installState;
     for (int g = 0; g < kNetworkGroupCount; ++g) {
         const GroupControls& c = kGroupControls[g];
-        if (!checked(dialog, c.check)) continue;
+        if (!checked(dialog, c.check)) {
+            s.groups[g].onOtherDrive = false;
+            continue;
+        }
         int index = selectedIndex(dialog, c.drives);
         if (index == CB_ERR) continue;
         std::string drive = driveOfClassicDriveLabel(listEntry(dialog, c.drives, index));
@@ -127,7 +131,8 @@ void closeNetworkDialog(HWND dialog) {
         s.groups[g].drive = drive;
     }
     for (int g = 0; g < kNetworkGroupCount; ++g)
-        s.groups[g].noCopy = checked(dialog, kGroupControls[g].noCopy);
+        s.groups[g].noCopy =
+            checked(dialog, kGroupControls[g].check) && checked(dialog, kGroupControls[g].noCopy);
     plat::EndDialog(dialog, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/exitcodes.h"
 #include "base/installlog.h"
+#include "base/messages.h"
 #include "base/primitives.h"
 #include "base/state.h"
 #include "base/textfile.h"
@@ -86,7 +87,7 @@ bool readPackageDescription() {
     if (!openTextReader(reader, s.packageFolder + "\\disks.txt")) {
         s.exitCode = kExitBadPackage;
         writeLogLine("DISKS.TXT not found: ", s.packageFolder + "\\disks.txt");
-        plat::MessageBoxA(nullptr, "DISKS.TXT not found", "Error", MB_ICONERROR);
+        messageBox(nullptr, "DISKS.TXT not found", "Error", MB_ICONERROR);
         showErrorPage(nullptr, kPackageError);
         return false;
     }

@@ -149,6 +149,8 @@ void refuseSelection(HWND page, int textId, const char* english, const char* ger
     const std::string& title = installState.windowTitle;
     messageBoxOwned(page, text, title.empty() ? kStartCaption : title,
                     MB_OK | MB_ICONEXCLAMATION);
+    // Nobody picks another installation in a silent run: the page leads back, as Back does.
+    if (installState.silent) plat::EndDialog(page, 0);
 }
 
 // Lets the page show that it is collecting before the copying holds the thread.
@@ -232,8 +234,16 @@ void startPage(HWND page) {
                         static_cast<LONG>(reinterpret_cast<LONG_PTR>(
                             plat::LoadIconA(s.instance, IDI_INSTALLER))));
     fitBanner(page);
-    // The user picks the installation first; without one to pick, Next is the way on.
+    // The user picks the installation first.
     focusControl(page, IDC_SOURCE_LIST);
+    // Nobody chooses in a silent run: the page collects from the entry it preselects, or,
+    // with nothing to collect from, leads back.
+    if (s.silent) {
+        if (selectedIndex(page) == CB_ERR)
+            plat::EndDialog(page, 0);
+        else
+            plat::PostMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
 }
 
 }  // namespace

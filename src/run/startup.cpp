@@ -15,10 +15,11 @@
 
 namespace {
 
-// A deployment's log (/log:) records what stopped the run, too.
+// The log records what stopped the run, also when the box is shown (a silent run's box
+// writes its text there itself).
 void startMessage(const std::string& text, UINT style) {
-    writeLogLine(text);
-    plat::MessageBoxA(nullptr, text.c_str(), kStartCaption, style);
+    if (!installState.silent) writeLogLine(text);
+    messageBox(nullptr, text, kStartCaption, style);
 }
 
 // A refused command line ends the run with the exit code deployment tools know for it.
@@ -218,7 +219,7 @@ bool probePackageFolder() {
     if (folder.size() < 3) return true;  // the bare root of a drive ("D:") is not checked
     installState.exitCode = kExitBadPackage;
     writeLogLine("QUILNO installation folder not found: ", folder + "\\quilno");
-    plat::MessageBoxA(nullptr, "QUILNO installation folder not found", "Error", MB_ICONERROR);
+    messageBox(nullptr, "QUILNO installation folder not found", "Error", MB_ICONERROR);
     showErrorPage(nullptr, kPackageError);
     return false;
 }
@@ -284,11 +285,14 @@ std::string argumentsPart(const std::string& commandLine) {
 
 bool startUp(const std::string& commandLine) {
     std::vector<std::string> args = plat::CommandLineToArgvA(commandLine);
+    // First, so that a refusal is not asked about in a silent run either, and its reason can
+    // go to the log in TMP.
+    scanSwitches(argumentsPart(commandLine));
+    readTempFolder();
     if (!openLogArgument(args)) return false;
     writeLogLine("Command line: ", argumentsPart(commandLine));
     loadCommonControls();
     applyProgramName(programFilePath());
-    scanSwitches(argumentsPart(commandLine));
     if (!readCurrentFolder() && !folderArgumentGiven(args)) {
         // Started from a folder too deep to be a package folder: the package cannot be used
         // from there.
@@ -300,7 +304,6 @@ bool startUp(const std::string& commandLine) {
     if (!checkSwitchCombinations()) return false;
     if (!probePackageFolder()) return false;
     probeMarkers();
-    readTempFolder();
     applyEducationStart();
     installState.studentPackage = folderExists(installState.packageFolder + "\\student");
     setStartTitle();

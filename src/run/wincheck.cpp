@@ -1,6 +1,7 @@
 #include "run/wincheck.h"
 
 #include "base/installlog.h"
+#include "base/messages.h"
 #include "base/primitives.h"
 #include "base/state.h"
 #include "integration/launcher.h"
@@ -99,14 +100,8 @@ const char* textOr(const std::string& text, const char* builtIn) {
     return text.empty() ? builtIn : text.c_str();
 }
 
-// In a silent run, where nobody would answer the box, the notice goes to the install log:
-// the run goes on or ends with its exit code instead of waiting.
 void showVersionMessage(const char* text, UINT icon) {
-    if (installState.silent) {
-        writeNoticeLine(text);
-        return;
-    }
-    plat::MessageBoxA(nullptr, text, installState.windowTitle.c_str(), icon);
+    messageBox(nullptr, text, installState.windowTitle, icon);
 }
 
 bool fileExists(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include "base/exitcodes.h"
 #include "base/installlog.h"
+#include "base/messages.h"
 #include "base/primitives.h"
 #include "base/state.h"
 #include "platform/platform.h"
@@ -65,7 +66,7 @@ Step backToWelcome() { return state().silent ? runOver(kExitCancelled) : Step::w
 constexpr const char kRenamedText[] = "Finnish measurement systems renamed.";
 
 void showMessage(const std::string& text, UINT style) {
-    plat::MessageBoxA(nullptr, text.c_str(), state().windowTitle.c_str(), style);
+    messageBox(nullptr, text, state().windowTitle, style);
 }
 
 Step welcomeStep() {
@@ -103,11 +104,7 @@ Step typeStep() {
             const std::string& text = s.msgUpdateWithoutInstallation.empty()
                                           ? std::string(kNoInstallationText)
                                           : s.msgUpdateWithoutInstallation;
-            // An unattended run must end with its exit code, not wait on a box nobody sees.
-            if (s.silent)
-                writeNoticeLine(text);
-            else
-                showMessage(text, MB_ICONERROR);
+            showMessage(text, MB_ICONERROR);
             return runOver(kExitNoInstallation);
         }
         s.updateType = true;
@@ -215,7 +212,8 @@ Step afterDestinationStep() {
     std::string target = s.targetFolder;
     if (!finishLayout()) {
         // Nothing was written to the log yet; a new one is made with the next destination.
-        closeInstallLog(false);
+        // A silent run ends here instead, and its log keeps the reason.
+        if (!s.silent) closeInstallLog(false);
         std::string text = kRefusedTargetText;
         text.replace(text.find("%s"), 2, trimmedText(target));
         showMessage(text, MB_ICONERROR);

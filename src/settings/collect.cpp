@@ -353,8 +353,6 @@ bool collectInstallation(std::string_view systemFolder, std::string& commonFolde
     for (const std::string* source : {&system, &storage, &common, &local})
         if (!source->empty() && overlaps(*source, collection)) return false;
 
-    if (storageNamed) commonFolder = storage;
-
     RunningCollection running(collection, settingsFolder, progressBar);
     FtnDelTreePrgrs(collection, progressBar, 0, kDeleted);
     createPath(collection);
@@ -386,6 +384,10 @@ bool collectInstallation(std::string_view systemFolder, std::string& commonFolde
 
     setProgress(kDone);
     plat::Sleep(kFinalWait);  // lets the user see the full bar
+    // Only a collection that succeeded tells the caller where the shared data lie: a failed
+    // one is tried again from the folders it was given, or the retry would start from the
+    // storage folder and miss the common folder's own files (quilno.ini among them).
+    if (copied && storageNamed) commonFolder = storage;
     return copied;
 }
 

@@ -21,7 +21,8 @@
 // Collects the installation whose folders are given (each ending in a backslash) into
 // `collectionFolder` (trailing backslash added when missing). For a modern installation
 // (`modernSource`) whose quilno.ini names another storage folder (STORAGE00, read as the
-// folder layout reads it), `commonFolder` is replaced by that folder. True when the copy of
+// folder layout reads it), `commonFolder` is replaced by that folder once the collection
+// succeeded (a failed one leaves it, so that a retry collects the same). True when the copy of
 // the system folder succeeded; false, with nothing done, for an empty or relative source
 // folder, an unusable collection folder (empty, relative, a drive or share root, a name
 // Windows refuses) or a collection folder that is, or lies above or below, a folder collected

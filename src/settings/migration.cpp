@@ -331,7 +331,7 @@ void dropOldProgramFiles(std::string_view systemFolder) {
 
 // ---- 13 --------------------------------------------------------------------------------
 
-void dropOldLibraryFolders(std::string_view progFolder) {
+void dropOldLibraryFolders(std::string_view progFolder, std::string_view dataRoot) {
     std::string base = baseOf(progFolder);
     if (base.empty()) return;
     for (int16_t block = 0; block <= 99; ++block)
@@ -364,13 +364,12 @@ void dropOldLibraryFolders(std::string_view progFolder) {
     for (const char* pattern : {"*.avi", "Quiprg*.chm", "Quiprg*.pdf"})
         FtnDelFileInDIR(0, base, pattern);
 
-    // The language folders lie beside the Prog folder, in the data root.
-    std::string prog = base.substr(0, base.size() - 1);
-    size_t slash = prog.rfind('\\');
-    if (slash != std::string::npos) {
-        std::string dataRoot = prog.substr(0, slash + 1);
+    // The language folders are the data root's, even where the Prog folder was put on
+    // another drive: beside that one lie other files of the same names.
+    std::string languages = baseOf(dataRoot);
+    if (!languages.empty()) {
         for (const char* code : kLanguageFolders) {
-            std::string languageProg = dataRoot + code + "\\Prog\\";
+            std::string languageProg = languages + code + "\\Prog\\";
             FtnDelFileInDIR(0, languageProg, "Quiprg*.chm");
             FtnDelFileInDIR(0, languageProg, "Quiprg*.pdf");
         }
@@ -404,14 +403,17 @@ void dropOldForms(std::string_view formsFolder) {
 
 // ---- By number ---------------------------------------------------------------------------
 
-void runLibraryMigration(int number, std::string_view root) {
+void runLibraryMigration(int number, std::string_view root, std::string_view dataRoot) {
     using Operation = void (*)(std::string_view);
     static const Operation kOperations[kLibraryMigrationCount] = {
         dropOldModelTypes,     createModelToolFolders, moveModelTypesToTools, dropOldBlocks,
         dropOldAuxiliaries,    dropOldSeamBlocks,      dropOldShapeBlocks,    dropOldManuals,
         renumberSleeveForm,    moveDialogSettings,     flattenModelFolders,   dropOldProgramFiles,
-        dropOldLibraryFolders, dropOldForms,
+        nullptr /* 13: with the data root, below */, dropOldForms,
     };
     if (number < 1 || number > kLibraryMigrationCount) return;
-    kOperations[number - 1](root);
+    if (number == 13)
+        dropOldLibraryFolders(root, dataRoot);
+    else
+        kOperations[number - 1](root);
 }

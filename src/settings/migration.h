@@ -10,6 +10,9 @@
 //    6 dropOldSeamBlocks      on dataRoot\Prog\ ,   13 dropOldLibraryFolders on dataRoot\Prog,
 //    7 dropOldShapeBlocks     on dataRoot\Prog\ ,   14 dropOldForms          on dataRoot\Forms.
 //
+// The Prog folder may lie on another drive than the data root (basic blocks placed on a
+// network drive): operation 13 is told the data root as well.
+//
 // The engine hands the roots over in these forms (11, 13 and 14 without the trailing
 // backslash); a root in the other form names the same folder and is treated alike. An empty
 // root is no folder and nothing is done.
@@ -35,12 +38,15 @@ void renumberSleeveForm(std::string_view dataRoot);
 void moveDialogSettings(std::string_view systemFolder);
 void flattenModelFolders(std::string_view progFolder);
 void dropOldProgramFiles(std::string_view systemFolder);
-void dropOldLibraryFolders(std::string_view progFolder);
+// The help files of the language folders go in the data root's language folders
+// (dataRoot\0490\Prog\), wherever the Prog folder itself was put.
+void dropOldLibraryFolders(std::string_view progFolder, std::string_view dataRoot);
 void dropOldForms(std::string_view formsFolder);
 
 constexpr int kLibraryMigrationCount = 14;
-// Runs operation `number` (1 to 14) on its root; other numbers do nothing.
-void runLibraryMigration(int number, std::string_view root);
+// Runs operation `number` (1 to 14) on its root; other numbers do nothing. The data root is
+// what operation 13 clears the language folders' help files in.
+void runLibraryMigration(int number, std::string_view root, std::string_view dataRoot);
 
 // The language folders of an installation ("0070" ... "0900"), in the order they are treated.
 extern const char* const kLanguageFolders[18];

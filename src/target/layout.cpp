@@ -187,12 +187,15 @@ bool classicLayout(std::string_view drive) {
     return applyClassic(drive, installState.homeName);
 }
 
-bool modernLayout(std::string_view typed) {
+bool modernLayout(std::string_view typed, TargetName from) {
     InstallState& s = installState;
     resolveProgramFilesFolder();
     ensureBaseFolders();
     std::string name = trimmedText(typed);
-    bool moved = endsWith(name, kSuffix32) || endsWith(name, kSuffix64);
+    // Only the update list names registered installations; a typed "Common Files (32b)"
+    // must not move a folder of another program into the new one.
+    bool moved = from == TargetName::updateEntry &&
+                 (endsWith(name, kSuffix32) || endsWith(name, kSuffix64));
     if (moved) name.resize(name.size() - 6);
     if (!applyModern(s.programFilesFolder, name)) return false;
     s.movedFromOtherVariant = moved;

@@ -46,12 +46,19 @@ void userBaseFolder();
 // Classic mode on the given drive ("D:"): all folders become drive + "\" + homeName + "\".
 bool classicLayout(std::string_view drive);
 
-// Modern mode with the folder name typed or picked on the destination page. A name ending in
-// " (32b)" or " (64b)" is a registered installation of the other program variant: the target
-// is the name below this variant's program-files folder and the installation below the other
-// one's becomes previousSystemFolder (movedFromOtherVariant). Sets the provisional common
-// and local folders for the inspection of an existing installation.
-bool modernLayout(std::string_view name);
+// Where a modern target name comes from.
+enum class TargetName {
+    typed,        // typed by the user, or a suggested folder name: a plain folder name
+    updateEntry,  // an entry of the update list, which names the registered installations
+};
+
+// Modern mode with the folder name typed or picked on the destination page. An entry of the
+// update list ending in " (32b)" or " (64b)" is a registered installation of the other
+// program variant: the target is the name below this variant's program-files folder and the
+// installation below the other one's becomes previousSystemFolder (movedFromOtherVariant).
+// A typed name never moves anything, whatever it ends with. Sets the provisional common and
+// local folders for the inspection of an existing installation.
+bool modernLayout(std::string_view name, TargetName from);
 
 // The folders of the installation behind a label of the update-source page (classic or
 // modern label).

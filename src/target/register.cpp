@@ -262,6 +262,17 @@ void blankInstallation(int number) {
     blankEntry(registerFilePath(), number);
 }
 
+void moveInstallation(int number, std::string_view systemFolder) {
+    if (number < 1 || number > kMaxEntries || systemFolder.empty()) return;
+    std::string file = registerFilePath();
+    std::string section = numberText(number);
+    if (readValue(file, kIndex, section.c_str()).empty()) return;
+    std::string folder(systemFolder);
+    if (folder.back() != '\\') folder += '\\';
+    writeValue(file, kIndex, section.c_str(), folder);
+    writeValue(file, section, "NAMSYS", folder);
+}
+
 void recordInstallation(bool modernPaths, bool x64Variant, bool educationVersion) {
     const InstallState& s = installState;
     std::string file = registerFilePath();

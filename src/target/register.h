@@ -33,6 +33,10 @@ int findInstallation(std::string_view folder, int length);
 // Empties the entry's keys and its index key, so the number is free again.
 void blankInstallation(int number);
 
+// Points an entry at the system folder its installation's files were moved to (its index key
+// and NAMSYS, with a trailing backslash); its other keys stay. A free number stays free.
+void moveInstallation(int number, std::string_view systemFolder);
+
 // Records the installation the installation state describes: in the entry of its system
 // folder when there is one, else in the first free number.
 void recordInstallation(bool modernPaths, bool x64Variant, bool educationVersion);

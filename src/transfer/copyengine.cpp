@@ -177,8 +177,28 @@ std::string withoutBackslash(std::string folder) {
     return folder;
 }
 
+std::string sourceRoot();
+
+// The package's tree is there to be copied: its root lists at least one file or folder.
+bool packageTreeFound() {
+    FolderSearch search;
+    ListedEntry entry;
+    for (int status = ftnfns4(search, kFindFirst, sourceRoot() + "\\*.*", &entry);
+         status == kFound; status = ftnfns4(search, kFindNext, {}, &entry))
+        if (!entry.name.empty() && entry.name.back() != '.') return true;  // not "." and ".."
+    return false;
+}
+
 void migrateLibrary() {
     InstallState& s = installState;
+    // The clean-up deletes and moves the user's old content to make room for the new: with
+    // no package to put in its place (a package folder that cannot be read), it must not
+    // start. The page moves on as it would.
+    if (!packageTreeFound()) {
+        reportProgress(1);
+        reportProgress(2);
+        return;
+    }
     const std::string data = withBackslash(s.dataRoot);
     const std::string system = withBackslash(s.systemFolder);
     // Unsigned: no (0) or an unknown (1) installation runs none of the version steps.
@@ -192,11 +212,11 @@ void migrateLibrary() {
     std::string prog = data + "Prog\\";
     bool progKept = keptFolder(prog);
     if (progKept && before1100) {
-        runLibraryMigration(1, prog);
-        runLibraryMigration(2, prog);
+        runLibraryMigration(1, prog, data);
+        runLibraryMigration(2, prog, data);
     }
     reportProgress(1);
-    if (progKept && before1100) runLibraryMigration(3, prog);
+    if (progKept && before1100) runLibraryMigration(3, prog, data);
 
     std::string symbols = system + "Symbole\\";
     if (keptFolder(symbols) && before1200)
@@ -205,22 +225,22 @@ void migrateLibrary() {
     prog = data + "Prog\\";
     progKept = keptFolder(prog);
     if (progKept && before1200) {
-        runLibraryMigration(4, prog);
-        runLibraryMigration(5, data);
+        runLibraryMigration(4, prog, data);
+        runLibraryMigration(5, data, data);
     }
     reportProgress(2);
     if (progKept) {
-        runLibraryMigration(6, prog);
-        runLibraryMigration(7, prog);
-        runLibraryMigration(8, data);
-        runLibraryMigration(9, data);
+        runLibraryMigration(6, prog, data);
+        runLibraryMigration(7, prog, data);
+        runLibraryMigration(8, data, data);
+        runLibraryMigration(9, data, data);
     }
-    runLibraryMigration(10, s.systemFolder);
-    if (progKept) runLibraryMigration(11, withoutBackslash(prog));
-    runLibraryMigration(12, s.systemFolder);
+    runLibraryMigration(10, s.systemFolder, data);
+    if (progKept) runLibraryMigration(11, withoutBackslash(prog), data);
+    runLibraryMigration(12, s.systemFolder, data);
     if (progKept) {
-        runLibraryMigration(13, withoutBackslash(prog));
-        runLibraryMigration(14, data + "Forms");
+        runLibraryMigration(13, withoutBackslash(prog), data);
+        runLibraryMigration(14, data + "Forms", data);
     }
 }
 
@@ -311,6 +331,14 @@ void pushSubfolders(Scan& scan, const std::string& folder,
     }
 }
 
+// A folder of the package could not be listed: logged, and the copy counts as failed (266),
+// so the run is not reported as installed with the folder's files missing.
+void packageFolderUnread(const std::string& folder, int& result) {
+    writeLogLine(kLogFolderMissing, folder);
+    installState.errorsLogged = true;
+    if (result == kCopyAllHandled || result == kCopyFolderFailed) result = kCopyFileFailed;
+}
+
 // Reads the folder on top of the stack once: its files go to the list and its sub-folders
 // take its place on the stack, so that they are read depth first, the last listed first.
 void readFolder(Scan& scan) {
@@ -318,8 +346,11 @@ void readFolder(Scan& scan) {
     std::vector<std::string> subfolders;
     FolderSearch search;
     ListedEntry entry;
-    for (int status = ftnfns4(search, kFindFirst, folder + "\\*.*", &entry); status == kFound;
-         status = ftnfns4(search, kFindNext, {}, &entry)) {
+    int status = ftnfns4(search, kFindFirst, folder + "\\*.*", &entry);
+    // A folder that is there lists at least "." and "..": one that lists nothing could not be
+    // read (a share gone, access refused), and its files are not in the installation.
+    if (status != kFound) packageFolderUnread(folder, scan.result);
+    for (; status == kFound; status = ftnfns4(search, kFindNext, {}, &entry)) {
         dispatchOne();
         if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY))
             collectFile(scan, folder, entry);

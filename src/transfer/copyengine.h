@@ -3,7 +3,8 @@
 // per medium, with the progress page open, and acts on its result.
 //
 // One run: the relocation answer and the folder that receives the shared data (dataRoot);
-// the library clean-up of an update; a scan of the package tree that creates the target
+// the library clean-up of an update (only once the package's tree is found: it removes old
+// content to make room for the new); a scan of the package tree that creates the target
 // folders and collects every file; the copy loop, which routes, classifies and copies each
 // file (transfer/routing.h) and keeps the progress page alive; and the review of the files
 // that could not be copied.
@@ -22,7 +23,8 @@ enum CopyEngineResult {
     kCopyListFull = 4,       // more folders or files than the lists hold; the rest is left out
     kCopyNoMemory = 8,       // the lists could not be obtained; nothing was copied
     kCopyDiskFull = 112,     // the target drive is full; the copy loop stopped
-    kCopyFileFailed = 266,   // at least one copy or overwrite failed
+    kCopyFileFailed = 266,   // at least one copy or overwrite failed, or a package folder
+                             // could not be read
     kCopyFolderFailed = 267  // a target folder could not be created
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/filesearch.h"
 #include "base/installlog.h"
+#include "base/messages.h"
 #include "base/primitives.h"
 #include "base/state.h"
 #include "base/textfile.h"
@@ -291,8 +292,8 @@ int relocationQuestion(std::string_view place) {
         text.replace(static_cast<size_t>(at) - 1, 2, shown);
     else if ((at = nsuche(text, "#")) > 0)
         text.replace(static_cast<size_t>(at) - 1, 1, shown);
-    int answer = plat::MessageBoxA(s.progressWindow, text.c_str(), kQuestionTitle,
-                                   MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND);
+    int answer = messageBox(s.progressWindow, text, kQuestionTitle,
+                            MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND);
     return answer == IDYES ? 1 : -1;
 }
 

@@ -9,6 +9,7 @@
 #include "resources/resource.h"
 #include "settings/backup.h"
 #include "transfer/expansion.h"
+#include "transfer/merge.h"
 #include "transfer/systemdata.h"
 
 #include <algorithm>
@@ -168,7 +169,9 @@ int regularCopy(std::string_view sourcePath, std::string_view targetPath, const 
     bool compare = true;
     switch (error) {
         case ERROR_ACCESS_DENIED: {
-            if (keepOnly) return 0;
+            // An installed file is kept by rule; but where there was none, nothing is kept
+            // and the package's file is missing: a failed copy.
+            if (keepOnly && pathExists(target)) return 0;
             // A target we cannot even read the attributes of is no write-protected file.
             DWORD attributes = plat::GetFileAttributesA(target.c_str());
             bool readOnly = attributes != INVALID_FILE_ATTRIBUTES &&
@@ -380,6 +383,9 @@ bool settleEntry(FailureEntry& e, bool drop, bool& refill) {
             e.status = kFailureNoAccess;
             refill = true;
             return false;
+        case kFailureNotMerged:
+            // The installed file holds the user's entries: it is merged, never replaced.
+            return mergeAgain(e.source, e.target);
         case kFailureExpand:
         case kFailureExpandRead:
         case kFailureExpandWrite: {

@@ -21,6 +21,7 @@ enum FailureStatus {
     kFailureReadOnly = 2,
     kFailureNoAccess = 3,      // access denied for another reason, typically the file is in use
     kFailureDiskFull = 4,
+    kFailureNotMerged = 5,     // an installed file the new content could not be merged into
     kFailureExpand = 101,      // expansion of a compressed package file failed
     kFailureExpandRead = 102,  // ... reading the source
     kFailureExpandWrite = 103, // ... writing the target

@@ -38,69 +38,92 @@ bool sameStamp(std::string_view source, std::string_view target, bool& same) {
     return true;
 }
 
-// The target's name with its last three characters replaced (PLOTTER.PLT -> PLOTTER.bk0).
+// The target's name with its last three characters replaced (PLOTTER.PLT -> PLOTTER.$$$).
 std::string siblingName(std::string_view target, const char* ending) {
     return std::string(target.substr(0, target.size() - 3)) + ending;
 }
 
-// The working copy that a merge leaves beside the target, and the file the merged result is
-// written to before it takes the target's place.
-std::string workingCopyName(std::string_view target) { return siblingName(target, "bk0"); }
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && sameTextIgnoringCase(a, b, static_cast<int>(a.size()));
+}
+
+bool endsWithIgnoringCase(std::string_view path, std::string_view ending) {
+    return path.size() >= ending.size() &&
+           sameTextIgnoringCase(path.substr(path.size() - ending.size()), ending,
+                                static_cast<int>(ending.size()));
+}
+
+// The file the merged result is written to before it takes the target's place.
 std::string scratchName(std::string_view target) { return siblingName(target, "$$$"); }
 
 void setNormal(const std::string& path) {
     plat::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// All lines of a file, split at lone CRs as well. False when the file cannot be opened, a
-// read fails, or it is too large to merge. A UTF-16 file (one the user saved as Unicode) is
-// not merged either: its lines would come back as a mix of two encodings.
-bool readLines(std::string_view path, Lines& lines) {
+// Runs a clean-up step without losing the Windows error of the step that failed before it.
+template <typename Step>
+void keepingLastError(Step step) {
+    DWORD error = plat::GetLastError();
+    step();
+    plat::SetLastError(error);
+}
+
+enum class Read {
+    lines,     // read whole
+    failed,    // could not be opened or read (locked, gone, a read error)
+    notMerged  // too large, or saved as Unicode: not a file a merge can take apart
+};
+
+// All lines of a file, split at lone CRs as well. A UTF-16 file (one the user saved as
+// Unicode) is not merged: its lines would come back as a mix of two encodings.
+Read readLines(std::string_view path, Lines& lines) {
     lines.clear();
     TextReader reader;
-    if (!openTextReader(reader, path)) return false;
+    if (!openTextReader(reader, path)) return Read::failed;
     std::string line;
     size_t total = 0;
     while (readTextLine(reader, line, mergetext::kMaxFileBytes)) {
         total += line.size() + 1;
-        if (total > mergetext::kMaxFileBytes) return false;
+        if (total > mergetext::kMaxFileBytes) return Read::notMerged;
         mergetext::addLineSplitAtCr(line, lines);
     }
-    if (reader.failed) return false;
+    if (reader.failed) return Read::failed;
     bool utf16 = !lines.empty() &&
                  (lines[0].rfind("\xFF\xFE", 0) == 0 || lines[0].rfind("\xFE\xFF", 0) == 0);
-    return !utf16;
+    return utf16 ? Read::notMerged : Read::lines;
 }
 
-// Keeps the one backup generation and checks that it is there, whole, before anything of
-// the target is written.
+// Keeps the installed file under its backup name and checks that the copy is there, whole,
+// before anything of the target is written.
 bool keepBackup(std::string_view target) {
-    std::string backup = backupNameOf(target);
+    std::string backup = mergeBackupName(target);
     if (backup.empty()) return false;
     setNormal(backup);  // an old backup made read-only would refuse the new copy
-    BackupFile(target);
-    uint32_t size = 0, copied = 0;
+    bool copied = backup == backupNameOf(target) ? BackupFile(target) : ftnfco(target, backup) == 0;
+    if (!copied) return false;
+    uint32_t size = 0, kept = 0;
     return fileInfo(target, nullptr, &size) && isFile(backup) &&
-           fileInfo(backup, nullptr, &copied) && copied == size;
+           fileInfo(backup, nullptr, &kept) && kept == size;
 }
 
-// Backup and working copy of the target, both files' attributes set to normal first.
+// Backup and working copy of the target (one file: the installed file as it was), both
+// files' attributes set to normal first.
 bool makeWorkingCopy(std::string_view source, std::string_view target) {
-    std::string from(source), to(target), working = workingCopyName(target);
-    if (sameTextIgnoringCase(working, to, static_cast<int>(to.size()))) return false;
+    std::string from(source), to(target), working = mergeBackupName(target);
+    if (working.empty() || sameIgnoringCase(working, to)) return false;
     setNormal(from);
     setNormal(to);
-    if (!keepBackup(target)) return false;
-    setNormal(working);
-    return ftnfco(target, working) == 0;
+    return keepBackup(target);
 }
 
 // Puts the complete scratch file in the target's place. A read-only target is not replaced
 // (some file systems would let the move through where a copy or a write is refused).
 bool replaceTarget(const std::string& scratch, const std::string& target) {
     DWORD attributes = plat::GetFileAttributesA(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        plat::SetLastError(ERROR_ACCESS_DENIED);
         return false;
+    }
     return plat::MoveFileExA(scratch.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
@@ -118,7 +141,7 @@ bool writeInPlaceOf(std::string_view target, const Lines& lines) {
         complete = closeTextWriter(writer);
     }
     if (complete && replaceTarget(scratch, to)) return true;
-    FTNFDE(scratch);
+    keepingLastError([&] { FTNFDE(scratch); });
     return false;
 }
 
@@ -130,35 +153,47 @@ bool copyInPlaceOf(std::string_view source, std::string_view target) {
         setNormal(scratch);
         if (replaceTarget(scratch, to)) return true;
     }
-    FTNFDE(scratch);
+    keepingLastError([&] { FTNFDE(scratch); });
     return false;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && sameTextIgnoringCase(a, b, static_cast<int>(a.size()));
 }
 
 }  // namespace
 
-void mergePlotterFile(std::string_view source, std::string_view target) {
-    if (!bothFiles(source, target)) return;
+std::string mergeBackupName(std::string_view target) {
+    // Both lists of one library would be kept as Lib.bk0, and the second merge of an update
+    // would overwrite what the first one kept: the .GRV's copy keeps its whole name.
+    if (endsWithIgnoringCase(target, ".GRV")) {
+        std::string namesake = std::string(target.substr(0, target.size() - 4)) + ".GRL";
+        if (!isFile(namesake)) return backupNameOf(target);
+        std::string kept = std::string(target) + ".bk0";
+        return kept.size() <= static_cast<size_t>(kMaxPath) ? kept : std::string();
+    }
+    return backupNameOf(target);
+}
+
+MergeResult mergePlotterFile(std::string_view source, std::string_view target) {
+    if (!bothFiles(source, target)) return kMergeDone;
     bool same = true;
-    if (!sameStamp(source, target, same) || same) return;
+    if (!sameStamp(source, target, same)) return kMergeNotWritten;
+    if (same) return kMergeDone;
 
     Lines installed, fresh;
-    if (!readLines(target, installed)) return;  // unreadable or too large: left as it is
-    if (mergetext::plotterHasUserMark(installed)) return;
+    Read read = readLines(target, installed);
+    if (read == Read::failed) return kMergeNotWritten;
+    if (read == Read::notMerged) return kMergeDone;  // too large or Unicode: left as it is
+    if (mergetext::plotterHasUserMark(installed)) return kMergeDone;
     // An empty or unreadable new file is no basis for replacing anything.
-    if (!readLines(source, fresh) || fresh.empty()) return;
+    read = readLines(source, fresh);
+    if (read == Read::failed) return kMergeNotWritten;
+    if (read == Read::notMerged || fresh.empty()) return kMergeDone;
 
-    if (!makeWorkingCopy(source, target)) return;
+    if (!makeWorkingCopy(source, target)) return kMergeNotWritten;
     mergetext::PlotterMerge merged = mergetext::mergePlotterLines(fresh, installed);
-    if (merged.userSectionsKept) {
-        writeInPlaceOf(target, merged.lines);
-        return;
-    }
-    // Nothing of the user's: the new file as it is; the working copy is no longer needed.
-    if (copyInPlaceOf(source, target)) FTNFDE(workingCopyName(target));
+    // Without a section of the user's the new file is taken as it is. Its backup stays even
+    // then: the user's own lines inside factory sections are kept nowhere else.
+    bool written = merged.userSectionsKept ? writeInPlaceOf(target, merged.lines)
+                                           : copyInPlaceOf(source, target);
+    return written ? kMergeDone : kMergeNotWritten;
 }
 
 int mergeLibraryList(std::string_view source, std::string_view target) {
@@ -169,9 +204,10 @@ int mergeLibraryList(std::string_view source, std::string_view target) {
 
     Lines installed, fresh, merged;
     mergetext::LibraryStore store;
-    if (!readLines(target, installed) || !mergetext::collectLibraryStore(installed, store))
+    if (readLines(target, installed) != Read::lines ||
+        !mergetext::collectLibraryStore(installed, store))
         return kLibraryNotReadable;
-    if (!readLines(source, fresh) || fresh.empty()) return kLibraryNotWritten;
+    if (readLines(source, fresh) != Read::lines || fresh.empty()) return kLibraryNotWritten;
     if (mergetext::mergeLibraryLines(fresh, store, sameIgnoringCase, merged) !=
         mergetext::kLibraryMerged)
         return kLibraryNotWritten;
@@ -180,31 +216,36 @@ int mergeLibraryList(std::string_view source, std::string_view target) {
     return writeInPlaceOf(target, merged) ? kLibraryListMerged : kLibraryNotWritten;
 }
 
-void mergeMeasurementSystems(std::string_view source, std::string_view target) {
-    if (!bothFiles(source, target)) return;
+MergeResult mergeMeasurementSystems(std::string_view source, std::string_view target) {
+    if (!bothFiles(source, target)) return kMergeDone;
     Lines installed, fresh;
-    if (!readLines(target, installed)) return;
+    Read read = readLines(target, installed);
+    if (read == Read::failed) return kMergeNotWritten;
+    if (read == Read::notMerged) return kMergeDone;
     // A new file without the four lines every measurement-system file has is not put in
     // place of the installed one.
-    if (!readLines(source, fresh) || fresh.size() < 4) return;
+    read = readLines(source, fresh);
+    if (read == Read::failed) return kMergeNotWritten;
+    if (read == Read::notMerged || fresh.size() < 4) return kMergeDone;
 
-    if (!mergetext::setUpForOtherDrive(installed)) {
-        if (keepBackup(target)) copyInPlaceOf(source, target);
-        return;
-    }
+    if (!mergetext::setUpForOtherDrive(installed))
+        return keepBackup(target) && copyInPlaceOf(source, target) ? kMergeDone : kMergeNotWritten;
     Lines merged;
-    if (!mergetext::mergeMeasurementLines(fresh, installed, installState.homeName, merged)) return;
-    if (!makeWorkingCopy(source, target)) return;
-    writeInPlaceOf(target, merged);
+    if (!mergetext::mergeMeasurementLines(fresh, installed, installState.homeName, merged))
+        return kMergeDone;
+    if (!makeWorkingCopy(source, target)) return kMergeNotWritten;
+    return writeInPlaceOf(target, merged) ? kMergeDone : kMergeNotWritten;
 }
 
-void mergeDatacprSettings(std::string_view source, std::string_view target) {
-    if (!bothFiles(source, target)) return;
+MergeResult mergeDatacprSettings(std::string_view source, std::string_view target) {
+    if (!bothFiles(source, target)) return kMergeDone;
     Lines fresh;
-    if (!readLines(source, fresh)) return;
+    Read read = readLines(source, fresh);
+    if (read == Read::failed) return kMergeNotWritten;
+    if (read == Read::notMerged) return kMergeDone;
     std::vector<mergetext::ProfileSetting> settings = mergetext::datacprSettings(fresh);
-    if (settings.empty()) return;
-    if (!keepBackup(target)) return;
+    if (settings.empty()) return kMergeDone;
+    if (!keepBackup(target)) return kMergeNotWritten;
 
     // The profile functions rewrite the whole file on every write: they work on a copy, which
     // takes the target's place only when every setting went in.
@@ -218,7 +259,21 @@ void mergeDatacprSettings(std::string_view source, std::string_view target) {
                                                     settings[i].value.c_str(), scratch.c_str());
     if (complete) {
         plat::WritePrivateProfileStringA(nullptr, nullptr, nullptr, scratch.c_str());  // flush
-        if (replaceTarget(scratch, to)) return;
+        if (replaceTarget(scratch, to)) return kMergeDone;
     }
-    FTNFDE(scratch);
+    keepingLastError([&] { FTNFDE(scratch); });
+    return kMergeNotWritten;
+}
+
+bool mergeAgain(std::string_view source, std::string_view target) {
+    std::string upper(source);
+    KleGro(upper);
+    MergeResult result = kMergeNotWritten;
+    if (upper.find(".PLT") != std::string::npos)
+        result = mergePlotterFile(source, target);
+    else if (upper.find("QUILNO_S.KON") != std::string::npos)
+        result = mergeMeasurementSystems(source, target);
+    else if (upper.find("DATACPR") != std::string::npos)
+        result = mergeDatacprSettings(source, target);
+    return result == kMergeDone;
 }

@@ -1,6 +1,7 @@
 #include "transfer/routing.h"
 
 #include "base/installlog.h"
+#include "base/messages.h"
 #include "base/primitives.h"
 #include "base/state.h"
 #include "base/texts.h"
@@ -29,6 +30,7 @@ constexpr char kLogReadOnly[] = "Fehler beim Kopieren (Zieldatei schreibgesch\xF
 constexpr char kLogCopy[] = "Fehler beim Kopieren: ";
 constexpr char kLogAttributes[] = "Fehler beim Attribut setzen:";
 constexpr char kLogOverwrite[] = "Fehler beim \xDC" "berschreiben:";
+constexpr char kLogMerge[] = "Fehler beim Zusammenf\xFC" "hren: ";
 constexpr int kCodeWidth = 6;
 constexpr size_t kAttributeField = 60;
 constexpr size_t kOverwriteField = 80;
@@ -291,14 +293,27 @@ struct Attempt {
 
 Attempt failedWith(DWORD error) { return {Outcome::failed, error}; }
 
+// A merge that could not write its result: the installed file is as it was, but the new
+// factory content is missing from it. Like a failed copy, it is logged and listed for the
+// review (which can try the merge again); on a full drive the copy stops.
+void mergeNotWritten(const std::string& source, const std::string& target,
+                     const CopyFlags& flags, bool& diskFull) {
+    DWORD error = plat::GetLastError();
+    writeLogLine(kLogMerge, target, static_cast<long>(error), kCodeWidth);
+    installState.errorsLogged = true;
+    addFailure(source, target, kFailureNotMerged, flags);
+    if (error == ERROR_DISK_FULL) diskFull = true;
+}
+
 // Merges the new content into an installed file that may not be replaced. True when the new
 // file found a place (stored beside the installed one).
 bool mergeInto(const std::string& source, const std::string& sourceUpper,
-               const std::string& target, int& result, bool& diskFull) {
+               const std::string& target, const CopyFlags& flags, int& result, bool& diskFull) {
+    MergeResult merged = kMergeDone;
     if (contains(sourceUpper, ".PLT")) {
-        mergePlotterFile(source, target);
+        merged = mergePlotterFile(source, target);
     } else if (contains(sourceUpper, "QUILNO_S.KON")) {
-        if (installState.severalMeasurementSystems) mergeMeasurementSystems(source, target);
+        if (installState.severalMeasurementSystems) merged = mergeMeasurementSystems(source, target);
     } else if (contains(sourceUpper, ".GRL") || contains(sourceUpper, ".GRV")) {
         if (mergeLibraryList(source, target) <= 0) return false;
         std::string beside = besideName(target);
@@ -320,8 +335,9 @@ bool mergeInto(const std::string& source, const std::string& sourceUpper,
         setNormal(beside);
         return true;
     } else if (contains(sourceUpper, "DATACPR")) {
-        mergeDatacprSettings(source, target);
+        merged = mergeDatacprSettings(source, target);
     }
+    if (merged == kMergeNotWritten) mergeNotWritten(source, target, flags, diskFull);
     return false;
 }
 
@@ -354,7 +370,7 @@ Attempt mergingCopy(const std::string& source, const std::string& sourceUpper,
     if (error == ERROR_FILE_EXISTS && !flags.overwrite) {
         // The installed file stays in place whatever the merge does.
         bool diskFull = false;
-        bool storedBeside = mergeInto(source, sourceUpper, target, result, diskFull);
+        bool storedBeside = mergeInto(source, sourceUpper, target, flags, result, diskFull);
         if (diskFull) return {Outcome::diskFull, ERROR_DISK_FULL};
         return storedBeside ? Attempt{} : failedWith(error);
     }
@@ -401,8 +417,9 @@ void askOverwrite(const std::string& source, const std::string& target, int& res
     std::string text = progressText(IDC_MSG_OVERWRITE);
     if (text.empty()) text = kOverwriteFallback;
     std::string question = target + "\r" + text;
-    int answer = plat::MessageBoxA(installState.progressWindow, question.c_str(), kQuestionTitle,
-                                   MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND);
+    // Nobody decides in a silent run: the user's changed file stays, and the log says so.
+    int answer = messageBox(installState.progressWindow, question, kQuestionTitle,
+                            MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND, IDNO);
     if (answer != IDYES) return;
     setNormal(target);
     // Without its backups the user's file is not replaced: a failed overwrite.
@@ -532,6 +549,8 @@ int copyPackageFile(const std::string& source, const std::string& sourceUpper,
     if (attempt.outcome == Outcome::failed) {
         if (flags.overwrite) {
             if (attempt.error == ERROR_DISK_FULL) return kDiskFull;
+            // The copy-error page names no file: the log tells which one is missing.
+            logCopyError(target, attempt.error);
             result = kCopyFailed;
         }
         if (flags.askBeforeOverwrite) askOverwrite(source, target, result);

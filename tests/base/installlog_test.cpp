@@ -141,3 +141,76 @@ TEST(LogNumbers, AreRightAlignedAndNeverCut) {
     EXPECT_EQ(rightAligned(1234567890, 9), "1234567890");
     EXPECT_EQ(rightAligned(7, 0), "7");
 }
+
+// ---- Lines before the log, and the end of a run --------------------------------------------
+
+TEST(InstallLog, LinesWrittenBeforeItExistsStartIt) {
+    installState.tempFolder = tempFolder();
+    writeLogLine("Command line: ", "/silent /t:Quilno");
+    writeNoticeLine("QUILNO may have limited\r\nfunctionality.");
+    ASSERT_TRUE(openInstallLog());
+    writeLogLine("Not enough disk space.");
+    closeInstallLog(true);
+    EXPECT_EQ(testenv::readFile(installState.logFileName),
+              "Command line: /silent /t:Quilno\r\n"
+              "QUILNO may have limited  functionality.\r\n"
+              "Not enough disk space.\r\n");
+}
+
+namespace {
+
+struct EndCase {
+    const char* name;
+    bool silent;
+    int exitCode;
+    bool logKept;  // a log is made at the end, with the lines and the outcome
+};
+
+const EndCase kEnds[] = {
+    {"silent, refused Windows", true, 1633, true},
+    {"silent, no installation to update", true, 1605, true},
+    {"silent, refused destination", true, 1603, true},
+    {"silent, installed", true, 0, false},
+    // An interactive run told the user with a box.
+    {"interactive, refused Windows", false, 1633, false},
+    {"interactive, cancelled", false, 1602, false},
+};
+
+}  // namespace
+
+// A run that ends before its log exists makes it, when silent and not installed.
+TEST(InstallLog, LateLogWhenSilentAndNotInstalled) {
+    for (const EndCase& c : kEnds) {
+        resetInstallState();
+        resetInstallLog();
+        installState.tempFolder = tempFolder();
+        const std::string name = installState.tempFolder + "\\qlnoinst.log";
+        DeleteFileA(name.c_str());
+        installState.silent = c.silent;
+        installState.exitCode = c.exitCode;
+        writeLogLine("Command line: ", "/silent");
+        writeNoticeLine("the reason");
+        EXPECT_EQ(endRun(), c.exitCode) << c.name;
+        EXPECT_FALSE(installLogOpen()) << c.name;
+        if (!c.logKept) {
+            EXPECT_FALSE(testenv::exists(name)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(testenv::readFile(name),
+                  "Command line: /silent\r\nthe reason\r\nResult: " + outcomeText(c.exitCode) +
+                      " (exit code " + std::to_string(c.exitCode) + ")\r\n")
+            << c.name;
+    }
+}
+
+// A TMP whose folder is gone cannot take the log; the reason must still reach the disk, at
+// the fallback place. (Refused here, so that the test leaves nothing on C:.)
+TEST(InstallLog, ALateLogGoesToDriveCWhenTmpCannotTakeIt) {
+    installState.silent = true;
+    installState.tempFolder = testenv::scratch() + "no such folder";
+    installState.exitCode = 1603;
+    plat::injectFault("CreateFileA", ERROR_ACCESS_DENIED, "c:\\qlnoin");
+    writeNoticeLine("Error: Could not create log file!");
+    EXPECT_EQ(endRun(), 1603);
+    EXPECT_EQ(plat::faultHits("CreateFileA"), 100);  // qlnoinst.log, qlnoin01.log ... qlnoin99.log
+}

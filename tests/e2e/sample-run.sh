@@ -20,9 +20,12 @@ case $case in
 esac
 cp "$installer" "$pkg_unix/install.exe"
 out=$(mktemp)
-# A silent run goes on by itself only where the destination page has one candidate: /t: names it.
+# A good package is installed silently; a damaged one is started as a person would, to see
+# what the person is shown (a silent run shows nothing: see install-run.sh, unattended-*).
+args=(/t:Quilno)
+[ "$case" = silent ] && args=(/silent /t:Quilno)
 LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 timeout 120 wine "$driver" --timeout=60 --confirm-dialogs \
-  "$pkg_win\\install.exe" /silent /t:Quilno >"$out" 2>&1
+  "$pkg_win\\install.exe" "${args[@]}" >"$out" 2>&1
 code=$?
 tr -d '\r' <"$out" >"$out.txt"; mv "$out.txt" "$out"
 

@@ -1,8 +1,8 @@
 // The hidden texts of the templates in the user-interface language (run once per language,
 // see tests/CMakeLists.txt): every text that the code reads from a template the user gets is
 // there, is not empty, stays hidden, fits the buffer it is read into and keeps the
-// placeholders that the code replaces ("##" disk number, "#:" drive, "00.0" version); the
-// language code is that of the template's language.
+// placeholders that the code replaces ("##" disk number, "#:" drive, "00.0" version, "#N" and
+// "#F" the megabytes needed and free); the language code is that of the template's language.
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "support/pagedriver.h"
@@ -35,7 +35,7 @@ const std::set<std::pair<int, int>> kCatalogue = {
     {IDD_WELCOME, IDC_MSG_UPDATE_WITHOUT_INSTALLATION},
     // destination page
     {IDD_DESTINATION, IDC_MSG_NO_ADMIN}, {IDD_DESTINATION, IDC_MSG_VERSION_MISMATCH},
-    {IDD_DESTINATION, IDC_MSG_TARGET_UNUSABLE},
+    {IDD_DESTINATION, IDC_MSG_TARGET_UNUSABLE}, {IDD_DESTINATION, IDC_MSG_NO_SPACE},
     // progress page: status lines and messages
     {IDD_PROGRESS, IDC_STATUS_COLLECTING}, {IDD_PROGRESS, IDC_STATUS_UPDATING},
     {IDD_PROGRESS, IDC_STATUS_REMOVING}, {IDD_PROGRESS, IDC_MSG_INSERT_DISK},
@@ -60,7 +60,7 @@ const std::set<std::pair<int, int>> kCatalogue = {
 const std::map<WORD, std::string> kLanguageCodes = {
     {LANG_GERMAN, "0490"}, {LANG_SPANISH, "0340"}, {LANG_FRENCH, "0330"}, {LANG_ENGLISH, "0440"}};
 
-const char* const kPlaceholders[] = {"##", "#:", "00.0"};
+const char* const kPlaceholders[] = {"##", "#:", "00.0", "#N", "#F"};
 
 // Hidden texts are read into buffers of 512 characters at the least.
 constexpr size_t kLongestText = 511;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -236,13 +237,27 @@ TEST_F(CopyPhase, CancelAtALaterMediumIsLoggedAndEndsCancelled) {
 }
 
 TEST_F(CopyPhase, SecondMediumIsCopiedAfterItsPrompt) {
+    clickThrough();
     twoMedia();
-    plat::scriptMessageBoxes({IDOK});
-    EXPECT_EQ(installrun::run(installrun::kPackage, "/silent /t:Quilno"), kExitDone);
-    ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
-    EXPECT_EQ(box(0).text, "Please insert disk no. 02 and click OK to continue.");
+    plat::scriptMessageBoxes({IDOK, IDOK, IDOK});  // start, the second medium, the final notice
+    EXPECT_EQ(installrun::run(installrun::kPackage, ""), kExitDone);
+    ASSERT_EQ(plat::messageBoxLog().size(), 3u) << testenv::shownMessages();
+    EXPECT_EQ(box(1).text, "Please insert disk no. 02 and click OK to continue.");
     EXPECT_EQ(installState.currentDisk, 3);
     EXPECT_TRUE(registered());
+}
+
+// Nobody inserts a medium in a silent run: the prompt's default, OK, is taken and the prompt
+// goes to the log.
+TEST_F(CopyPhase, SilentRunTakesTheSecondMediumWithoutWaiting) {
+    twoMedia();
+    const std::string log = m_.root + "deploy.log";
+    EXPECT_EQ(installrun::run(installrun::kPackage, "/silent /t:Quilno /log:" + log), kExitDone);
+    EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
+    EXPECT_EQ(installState.currentDisk, 3);
+    EXPECT_TRUE(registered());
+    EXPECT_TRUE(installrun::hasLine(testenv::readFile(log),
+                                    "Please insert disk no. 02 and click OK to continue."));
 }
 
 TEST_F(CopyPhase, FullDriveIsReportedLoggedAndFailsTheRunKeepingTheLog) {
@@ -304,13 +319,22 @@ TEST_F(CopyPhase, CopyErrorAnsweredWithOkGoesOnButTheRunStillFails) {
     EXPECT_TRUE(registered());  // the full finishing actions
 }
 
-TEST_F(CopyPhase, SilentRunStopsOnACopyErrorWithoutTheErrorPage) {
+// Nobody answers the error page in a silent run: its default, OK, is taken. The installation
+// is recorded and registered, so that it can be repaired or removed, the log says which file
+// is missing, and the run still fails.
+TEST_F(CopyPhase, SilentRunTakesTheErrorPagesDefaultAndLogsTheFile) {
     plat::injectFault("CopyFileA", ERROR_ACCESS_DENIED, "Liesmich.TX_");
     EXPECT_EQ(installrun::run(installrun::kPackage, "/silent /noshowlog /t:Quilno"), kExitFailed);
     EXPECT_EQ(countOf(IDD_ERROR), 0);
     EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
     EXPECT_TRUE(installState.copyStoppedOnError);
-    EXPECT_FALSE(registered());  // the reduced finishing actions
+    EXPECT_TRUE(registered());  // the full finishing actions
+    EXPECT_TRUE(installState.errorsLogged);
+    ASSERT_TRUE(testenv::exists(installState.logFileName));
+    const std::string log = keptLog();
+    EXPECT_NE(log.find("Texte\\Liesmich.TX_"), std::string::npos) << log;
+    EXPECT_NE(log.find("An error occured during the copying process."), std::string::npos) << log;
+    EXPECT_TRUE(installrun::hasLine(log, "Result: the installation failed (exit code 1603)")) << log;
 }
 
 // The engine treats the folder as done, but its two files were not installed: a deployment
@@ -433,6 +457,64 @@ TEST_F(CopyPhase, TheUninstallEntryOfTheMovedVariantGoesWithItsRegisterEntry) {
     EXPECT_TRUE(newEntryMade);
     EXPECT_FALSE(oldEntryLeft);
 }
+
+// The copy ends early after the other variant's tree was moved into the new folder: the
+// moved installation must still be recorded where its files now are, in the register and in
+// the list of installed programs, and the other installations on the machine stay recorded.
+struct EarlyEnd {
+    const char* name;
+    bool cancel;  // the progress page's Cancel; else a full drive
+    int exitCode;
+};
+void PrintTo(const EarlyEnd& e, std::ostream* os) { *os << e.name; }
+
+class TakeOverThenEarlyEnd : public CopyPhase, public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(TakeOverThenEarlyEnd, LeavesEveryInstallationRecordedWhereItsFilesAre) {
+    const EarlyEnd& e = GetParam();
+    const std::string previous = otherVariantFolder();
+    testenv::writeFile(previous + "Eigene\\mine.txt", "the user's own file");
+    const std::string previousFolder = previous.substr(0, previous.size() - 1);
+    // Numbers 1 to 70 are taken by installations the installer never lists, so that this
+    // test's uninstall keys are its own.
+    installrun::takeRegisterNumbersBelow(m_, 71);
+    ASSERT_EQ(recordOtherVariant(previous), 71);
+    WriteUninstallEntry(previous, static_cast<int>(previous.size()), 2200);
+    const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quilno0071";
+
+    if (e.cancel) {
+        driver_.on(IDD_PROGRESS, cancel);  // handled once the copy engine lets the page run
+        plat::scriptMessageBoxes({IDOK});
+    } else {
+        plat::injectFault("CopyFileA", ERROR_DISK_FULL, "masscode.dat");
+    }
+    EXPECT_EQ(installrun::run(installrun::kPackage, "/silent /noshowlog"), e.exitCode);
+    const bool moved = installState.movedFromOtherVariant;
+    const std::string folder = system().substr(0, system().size() - 1);
+    const int number = findInstallation(folder, static_cast<int>(folder.size()));
+    const int atPrevious = findInstallation(previousFolder, static_cast<int>(previousFolder.size()));
+    const std::string taken = m_.root + "taken\\1";
+    const int otherNumber = findInstallation(taken, static_cast<int>(taken.size()));
+    const testenv::RegValue location = testenv::readValue(HKEY_LOCAL_MACHINE, key, "InstallLocation");
+    const testenv::RegValue version = testenv::readValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion");
+    const testenv::RegValue uninstaller =
+        testenv::readValue(HKEY_LOCAL_MACHINE, key, "UninstallString");
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RegDeleteTreeA(root, key.c_str());
+
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(testenv::readFile(system() + "Eigene\\mine.txt"), "the user's own file");
+    EXPECT_EQ(number, 71);
+    EXPECT_EQ(atPrevious, -1);
+    EXPECT_EQ(otherNumber, 1);
+    EXPECT_EQ(location.text, folder);
+    EXPECT_EQ(version.text, "22.0  |  " + folder);
+    EXPECT_EQ(uninstaller.text, system() + "Hilfen\\Uninstall.exe /fix");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TakeOverThenEarlyEnd,
+                         ::testing::Values(EarlyEnd{"Cancelled", true, kExitCancelled},
+                                           EarlyEnd{"DriveFull", false, kExitFailed}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Collected data ------------------------------------------------------------------------------
 

@@ -383,6 +383,41 @@ TEST(DestinationPage, TypingANameShowsItsTargetAtOnce) {
     EXPECT_EQ(installState.commonFolder, f.publicFolder + "\\Quilno\\Test\\");
 }
 
+// A new installation offers folder names, not installations: a typed name that happens to
+// end like an entry of the update list is a plain folder, and nothing of another program's
+// is moved into it.
+TEST(DestinationPage, ATypedNameEndingInAVariantMarkIsAPlainFolder) {
+    Folders f = scratchFolders();
+    modernNew();
+    testenv::writeFile(f.pf32 + "\\Common Files\\shared.dll", "another program's file");
+    bool movedWhenTyped = true;
+    std::string path;
+    showWith([&](HWND page) {
+        type(page, "Common Files (32b)");
+        movedWhenTyped = installState.movedFromOtherVariant;
+        path = PageDriver::text(page, IDC_TARGET_PATH);
+        PageDriver::press(page, IDCANCEL);
+    });
+    EXPECT_FALSE(movedWhenTyped);
+    EXPECT_EQ(path, f.pf64 + "\\Common Files (32b)");
+    EXPECT_EQ(installState.previousSystemFolder, "");
+}
+
+TEST(DestinationPage, ACommandLineNameEndingInAVariantMarkIsAPlainFolder) {
+    Folders f = scratchFolders();
+    modernNew();
+    installState.targetGiven = true;
+    installState.switchModern = true;
+    installState.targetArgument = "Quilno (32b)";
+    std::string path;
+    showWith([&](HWND page) {
+        path = PageDriver::text(page, IDC_TARGET_PATH);
+        PageDriver::press(page, IDCANCEL);
+    });
+    EXPECT_EQ(path, f.pf64 + "\\Quilno (32b)");
+    EXPECT_FALSE(installState.movedFromOtherVariant);
+}
+
 TEST(DestinationPage, ACommandLineNameIsTheOnlyEntry) {
     Folders f = scratchFolders();
     modernNew();
@@ -865,30 +900,15 @@ TEST(DestinationPage, SilentWithOneEntryConfirmsItself) {
     EXPECT_TRUE(testenv::exists(f.pf64 + "\\Quilno"));
 }
 
-namespace {
-
-HWND waitingPage = nullptr;
-bool stillOpen = false;
-
-// Runs once the page has handled what was waiting in its queue.
-void CALLBACK checkStillOpen(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    stillOpen = IsWindow(waitingPage) != FALSE;
-    PageDriver::press(waitingPage, IDOK);
-}
-
-}  // namespace
-
-TEST(DestinationPage, SilentWithFiveSuggestionsWaits) {
-    scratchFolders();
+// Nobody picks one of the five suggested names in a silent run: the preselected first one is
+// taken, and the page does not wait.
+TEST(DestinationPage, SilentWithFiveSuggestionsTakesThePreselectedOne) {
+    Folders f = scratchFolders();
     modernNew();
     installState.silent = true;
-    INT_PTR result = showWith([](HWND page) {
-        waitingPage = page;
-        SetTimer(nullptr, 0, 50, checkStillOpen);
-    });
-    EXPECT_TRUE(stillOpen) << "the page confirmed itself";
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(showWith([](HWND) {}), 1);
+    EXPECT_EQ(installState.targetFolder, f.pf64 + "\\Quilno");
+    EXPECT_TRUE(testenv::exists(f.pf64 + "\\Quilno"));
 }
 
 // ---- Network button ----------------------------------------------------------------------------

@@ -23,37 +23,18 @@ namespace {
 const std::string kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quilno";
 
 void next(HWND page) { PageDriver::press(page, IDOK); }
-void nothing(HWND) {}
 
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
            _stricmp(text.c_str() + text.size() - tail.size(), tail.c_str()) == 0;
 }
 
-class Installation : public ::testing::Test {
+class Installation : public installrun::NumberedInstallation {
 protected:
-    // `number`: the register number this test's installation gets.
-    void prepare(int number) {
-        m_ = installrun::useInstallMachine();
-        number_ = number;
-        installrun::takeRegisterNumbersBelow(m_, number);
-        for (int page : {IDD_WELCOME, IDD_DESTINATION, IDD_PROGRESS}) driver_.on(page, nothing);
-    }
     void clickThrough() {
         for (int page : {IDD_WELCOME, IDD_LICENSE, IDD_MODE, IDD_DESTINATION}) driver_.on(page, next);
     }
-    void TearDown() override {
-        closeInstallLog(true);
-        // The uninstall key is this test's alone; leave the shared registry as it was.
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RegDeleteKeyA(root, key().c_str());
-    }
 
-    std::string key() const {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%04d", number_);
-        return kUninstall + digits;
-    }
-    std::string system() const { return m_.programFiles64 + "\\Quilno\\"; }
     std::string common() const { return m_.publicFolder + "\\Quilno\\"; }
     std::string local() const { return m_.userFolder + "\\Quilno\\"; }
     std::string registerFile() const { return m_.publicFolder + "\\quilnoinstall.ini"; }
@@ -80,9 +61,6 @@ protected:
                     EXPECT_FALSE(endsWith(file, kind)) << folder << file;
     }
 
-    installrun::Machine m_;
-    int number_ = 1;
-    PageDriver driver_;
 };
 
 }  // namespace
@@ -232,6 +210,52 @@ TEST_F(Installation, UpdateKeepsTheUsersSettingsPlotterAndSymbolFiles) {
     // The conflicts are in the kept log.
     ASSERT_TRUE(testenv::exists(installState.logFileName));
     EXPECT_NE(logText().find("SYMBOLE.SYS"), std::string::npos) << logText();
+}
+
+// An update over an installation the user has worked in: his library lists (both lists of
+// one library) and a plotter file whose own lines stand inside factory sections. Whatever the
+// update makes of them, every file as he left it is found afterwards, byte for byte: in place
+// or as its named backup beside it.
+TEST_F(Installation, UpdateKeepsACopyOfEveryFileItMerges) {
+    prepare(8);
+    ASSERT_EQ(installrun::run(installrun::kPackage, "/silent /t:Quilno"), kExitDone);
+
+    const std::string prog = common() + "Prog\\";
+    const std::string plotterFolder = common() + "Plotter\\";
+    const std::string list = prog + "Quilno-Hosen.grl";
+    const std::string pictures = prog + "Quilno-Hosen.grv";
+    const std::string plotter = plotterFolder + "PLOTTER.PLT";
+    ASSERT_TRUE(testenv::exists(list));
+    ASSERT_TRUE(testenv::exists(pictures));
+    ASSERT_TRUE(testenv::exists(plotter));
+    struct Edited {
+        std::string path, content, backup;
+    };
+    std::vector<Edited> edited = {
+        {list, "#1 Hosen\r\nMeine Hose 1.grl\r\n#2 pictures\r\n#3 end\r\n", prog + "Quilno-Hosen.bk0"},
+        {pictures, "#1 Hosen\r\nMeine Hose 1.grl|Meine.bmp\r\n#2 pictures\r\n#3 end\r\n",
+         prog + "Quilno-Hosen.grv.bk0"},
+        // Only factory sections, one with the user's port and speed.
+        {plotter,
+         "#01 QUILNO plotter definitions\r\n#05 ---\r\n[HP DesignJet]\r\nPORT=COM7\r\nSPEED=10\r\n"
+         "PEN=1\r\n[Generic HPGL]\r\nPORT=LPT1\r\nSPEED=30\r\nPEN=1\r\n",
+         plotterFolder + "PLOTTER.bk0"},
+    };
+    for (const Edited& e : edited) testenv::writeFile(e.path, e.content);
+
+    resetFailureState();
+    plat::scriptMessageBoxes({});
+    EXPECT_NE(installrun::run(installrun::kPackage, "/silent /noshowlog"), kExitFailed)
+        << testenv::shownMessages();
+    ASSERT_TRUE(installState.updateType);
+
+    for (const Edited& e : edited) {
+        EXPECT_EQ(testenv::readFile(e.backup), e.content) << e.backup;
+        // The update did do its work on the file itself.
+        EXPECT_NE(testenv::readFile(e.path), e.content) << e.path;
+    }
+    EXPECT_NE(testenv::readFile(list).find("Meine Hose 1.grl"), std::string::npos);
+    EXPECT_NE(testenv::readFile(plotter).find("[HP DesignJet]\r\nPORT=LPT1"), std::string::npos);
 }
 
 // ---- Exit codes -------------------------------------------------------------------------------

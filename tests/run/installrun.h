@@ -10,6 +10,7 @@
 #include "base/state.h"
 #include "machine.h"
 #include "platform/platform.h"
+#include "resources/resource.h"
 #include "run/entry.h"
 #include "support/fixtures.h"
 #include "support/linkread.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,35 @@ inline int run(const std::string& package, const std::string& switches,
     return testenv::runInstallerWith("\"" + package + "\" " + switches,
                                      package + "\\" + programName);
 }
+
+// A test that installs on a machine of its own, under a register number of its own, so that its
+// uninstall key is its own too; the key is removed again at the end. The pages a silent run
+// opens confirm themselves.
+class NumberedInstallation : public ::testing::Test {
+protected:
+    void prepare(int number) {
+        m_ = useInstallMachine();
+        number_ = number;
+        takeRegisterNumbersBelow(m_, number);
+        for (int page : {IDD_WELCOME, IDD_DESTINATION, IDD_PROGRESS}) driver_.on(page, [](HWND) {});
+    }
+    void TearDown() override {
+        closeInstallLog(true);
+        // The uninstall key is this test's alone; leave the shared registry as it was.
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RegDeleteKeyA(root, key().c_str());
+    }
+    std::string key() const {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04d", number_);
+        return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quilno" +
+               std::string(digits);
+    }
+    std::string system() const { return m_.programFiles64 + "\\Quilno\\"; }
+
+    Machine m_;
+    int number_ = 1;
+    testenv::PageDriver driver_;
+};
 
 // ---- Reading back ---------------------------------------------------------------------------
 

@@ -292,13 +292,14 @@ TEST(NetworkDialog, ReopeningShowsTheStoredChoicesWithTheirControlsEnabled) {
     EXPECT_TRUE(!plotter.checked && !plotter.drivesEnabled && plotter.noCopyChecked &&
                 !plotter.noCopyEnabled);
     EXPECT_EQ(seen[kGroupShapes].drive, "");
-    // Closing again changes nothing.
+    // Closing again changes nothing for the checked groups; an unchecked group's "Do not
+    // copy files" does not outlive it.
     EXPECT_TRUE(installState.groups[kGroupMeasurementSystems].onOtherDrive);
     EXPECT_EQ(installState.groups[kGroupMeasurementSystems].drive, "N:");
     EXPECT_TRUE(installState.groups[kGroupMeasurementSystems].noCopy);
     EXPECT_EQ(installState.groups[kGroupTexts].drive, "D:");
     EXPECT_FALSE(installState.groups[kGroupPlotter].onOtherDrive);
-    EXPECT_TRUE(installState.groups[kGroupPlotter].noCopy);
+    EXPECT_FALSE(installState.groups[kGroupPlotter].noCopy);
 }
 
 // A stored group keeps its drive when it is checked again: the preset is only for a group
@@ -320,12 +321,13 @@ TEST(NetworkDialog, StoredGroupIsNotPresetAgain) {
     EXPECT_EQ(installState.groups[kGroupShapes].drive, "D:");
 }
 
-// Close writes the checked groups that have a drive. A group left unchecked, or checked
-// without a drive to select (here a stored drive Q: that this machine does not have, and a
-// group whose preset has none), keeps what it had.
-TEST(NetworkDialog, CloseWritesOnlyCheckedGroupsWithADrive) {
+// Close writes the checked groups that have a drive. A group checked without a drive to
+// select (here a stored drive Q: that this machine does not have, and a group whose preset
+// has none) keeps what it had. A group the user unchecked is no longer placed elsewhere, and
+// its "Do not copy files" no longer keeps the update from copying its files.
+TEST(NetworkDialog, CloseWritesCheckedGroupsWithADriveAndClearsUncheckedOnes) {
     classicMode();
-    installState.groups[kGroupBasicBlocks] = {true, "D:", false};
+    installState.groups[kGroupBasicBlocks] = {true, "D:", true};
     installState.groups[kGroupTexts] = {true, "Q:", false};
     std::string shapesSelection = "unread";
     PageDriver driver;
@@ -342,8 +344,8 @@ TEST(NetworkDialog, CloseWritesOnlyCheckedGroupsWithADrive) {
 
     EXPECT_EQ(shapesSelection, "");
     const auto& g = installState.groups;
-    EXPECT_TRUE(g[kGroupBasicBlocks].onOtherDrive);
-    EXPECT_EQ(g[kGroupBasicBlocks].drive, "D:");
+    EXPECT_FALSE(g[kGroupBasicBlocks].onOtherDrive);
+    EXPECT_FALSE(g[kGroupBasicBlocks].noCopy);
     EXPECT_TRUE(g[kGroupTexts].onOtherDrive);
     EXPECT_EQ(g[kGroupTexts].drive, "Q:");
     EXPECT_FALSE(g[kGroupShapes].onOtherDrive);
@@ -352,6 +354,18 @@ TEST(NetworkDialog, CloseWritesOnlyCheckedGroupsWithADrive) {
     EXPECT_TRUE(g[kGroupSymbols].onOtherDrive);
     EXPECT_EQ(g[kGroupSymbols].drive, "N:");
     EXPECT_FALSE(g[kGroupMeasurementSystems].onOtherDrive);
+
+    // Reopened, the unchecked group shows unchecked, its controls off.
+    bool blocksChecked = true, blocksDriveOn = true;
+    driver.on(IDD_NETWORK, [&](HWND page) {
+        blocksChecked = IsDlgButtonChecked(page, IDC_GROUP_BLOCKS) == BST_CHECKED;
+        blocksDriveOn = IsWindowEnabled(GetDlgItem(page, IDC_DRIVE_BLOCKS));
+        PageDriver::press(page, IDOK);
+    });
+    showNetworkDialog(nullptr);
+    EXPECT_FALSE(blocksChecked);
+    EXPECT_FALSE(blocksDriveOn);
+    EXPECT_FALSE(installState.groups[kGroupBasicBlocks].onOtherDrive);
 }
 
 // ---- Dialog 140 ------------------------------------------------------------------------------
@@ -520,7 +534,7 @@ TEST_P(AcceptedFolder, IsStoredWithBackslashesAndBecomesTheCommonFolder) {
     const AcceptedCase& c = GetParam();
     scratchMachine();
     modernMode();
-    ASSERT_TRUE(modernLayout("Quilno"));
+    ASSERT_TRUE(modernLayout("Quilno", TargetName::typed));
     PageDriver driver;
     driver.on(IDD_NETWORK_MODERN, [&](HWND page) {
         click(page, IDC_COMMON_ELSEWHERE);
@@ -570,7 +584,7 @@ TEST_P(RefusedFolder, KeepsTheDialogOpenWithAMessage) {
     const RefusedCase& c = GetParam();
     scratchMachine();
     modernMode();
-    ASSERT_TRUE(modernLayout("Quilno"));
+    ASSERT_TRUE(modernLayout("Quilno", TargetName::typed));
     const std::string publicCommon = installState.commonFolder;
     plat::scriptMessageBoxes({IDOK});
     std::string message;

@@ -80,14 +80,15 @@ TEST(RunLog, OutcomeOfEveryExitCode) {
     EXPECT_EQ(outcomeText(kExitBadCommandLine), "the command line is refused");
 }
 
-TEST(RunLog, WithoutTheSwitchEndRunOnlyClosesAnOpenLog) {
+TEST(RunLog, WithoutTheSwitchEndRunEndsAndClosesAnOpenLog) {
     installState.tempFolder = testenv::scratch() + "Temp";
     testenv::makeFolder(installState.tempFolder);
     ASSERT_TRUE(openInstallLog());
     writeLogLine("Installation cancelled by user.");
     EXPECT_EQ(endRun(), kExitDone);
     EXPECT_FALSE(installLogOpen());
-    EXPECT_EQ(testenv::readFile(installState.logFileName), "Installation cancelled by user.\r\n");
+    EXPECT_EQ(testenv::readFile(installState.logFileName),
+              "Installation cancelled by user.\r\nResult: installed (exit code 0)\r\n");
 }
 
 namespace {
@@ -136,10 +137,16 @@ TEST_P(LogArgument, NamesTheLogAsTyped) {
     EXPECT_EQ(installState.runLogFile, file);
     EXPECT_EQ(installState.packageFolder, package);  // the /log: argument is no package folder
     std::vector<std::string> logged = lines(file);
-    ASSERT_EQ(logged.size(), 3u) << testenv::readFile(file);
+    // A silent run shows neither the box nor the error page: their texts are in the log.
+    std::vector<std::string> shown;
+    if (c.arguments.find("/silent") != std::string::npos)
+        shown = {"DISKS.TXT not found",
+                 "The installation package is possibly not complete or corrupted."};
+    ASSERT_EQ(logged.size(), 3u + shown.size()) << testenv::readFile(file);
     EXPECT_EQ(logged[0].rfind("Command line: \"" + package + "\" ", 0), 0u) << logged[0];
     EXPECT_EQ(logged[1], "DISKS.TXT not found: " + package + "\\disks.txt");
-    EXPECT_EQ(logged[2], "Result: the package cannot be used (exit code 1619)");
+    EXPECT_EQ(std::vector<std::string>(logged.begin() + 2, logged.end() - 1), shown);
+    EXPECT_EQ(logged.back(), "Result: the package cannot be used (exit code 1619)");
     EXPECT_TRUE(plat::launchLog().empty());
 }
 
@@ -208,18 +215,40 @@ TEST_P(RefusedLog, EndsTheRunWithTheCommandLineCode) {
     PageDriver driver;
     plat::scriptMessageBoxes({IDOK});
 
-    int code = testenv::runInstallerWith("\"" + package + "\" /silent /log:" +
-                                         replaced(c.argument, "%ROOT%", root));
+    // Short, so that the log's name fits its 80 characters in TMP.
+    const std::string temp = "C:\\t\\refused-log";
+    testenv::makeFolder(temp);
+    DeleteFileA((temp + "\\qlnoinst.log").c_str());
+    testenv::setEnv("TMP", temp.c_str());
+    const std::string log = "/log:" + replaced(c.argument, "%ROOT%", root);
+    const std::string message = replaced(c.message, "%ROOT%", root);
+
+    int code = testenv::runInstallerWith("\"" + package + "\" " + log);
 
     EXPECT_EQ(code, kExitBadCommandLine);
     ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
     const plat::MessageBoxRecord& box = plat::messageBoxLog()[0];
-    EXPECT_EQ(box.text.rfind(replaced(c.message, "%ROOT%", root), 0), 0u) << box.text;
+    EXPECT_EQ(box.text.rfind(message, 0), 0u) << box.text;
     EXPECT_EQ(box.caption, "QUILNO - Install");
     EXPECT_EQ(box.style, static_cast<UINT>(MB_ICONERROR));
     EXPECT_TRUE(driver.opened().empty());
     EXPECT_FALSE(testenv::exists(root + "missing"));
     EXPECT_EQ(installState.sourcePattern, "");  // the run ended in start-up
+    EXPECT_FALSE(testenv::exists(temp + "\\qlnoinst.log"));  // the user saw why
+
+    // Nobody would answer the box in a silent run: the reason goes to the log in TMP.
+    resetRun();
+    plat::scriptMessageBoxes({});
+    EXPECT_EQ(testenv::runInstallerWith("\"" + package + "\" /silent " + log), kExitBadCommandLine);
+    EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
+    const std::string kept = testenv::readFile(temp + "\\qlnoinst.log");
+    std::string oneLine = message;
+    for (char& ch : oneLine)
+        if (ch == '\n') ch = ' ';
+    EXPECT_EQ(kept.rfind(oneLine, 0), 0u) << kept;
+    std::vector<std::string> keptLines = lines(temp + "\\qlnoinst.log");
+    ASSERT_FALSE(keptLines.empty());
+    EXPECT_EQ(keptLines.back(), "Result: the command line is refused (exit code 1639)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedLog, ::testing::ValuesIn(kRefused),

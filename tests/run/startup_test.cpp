@@ -188,7 +188,7 @@ TEST(PackageFolder, LongerThanItsFieldIsRefusedNotCut) {
     PageDriver driver;
     plat::scriptMessageBoxes({IDOK});
 
-    EXPECT_EQ(testenv::runStartUpWith("\"" + tooLong + "\" /silent"), kExitBadCommandLine);
+    EXPECT_EQ(testenv::runStartUpWith("\"" + tooLong + "\" /noshowlog"), kExitBadCommandLine);
 
     ASSERT_EQ(plat::messageBoxLog().size(), 1u) << testenv::shownMessages();
     EXPECT_NE(plat::messageBoxLog()[0].text.find("package folder is longer than 256"),

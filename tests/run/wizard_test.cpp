@@ -282,14 +282,15 @@ TEST_F(Wizard, SilentWithAnInstallationUpdatesItWithoutAsking) {
     EXPECT_STRCASEEQ(installState.systemFolder.c_str(), "A:\\Quilno\\");
 }
 
-// The page seen before is the welcome page, which a silent run does not show again: Back
-// ends the run instead of showing the destination page once more.
-TEST_F(Wizard, SilentBackOnTheDestinationPageEndsTheRun) {
+// Several names are suggested for a new installation: nobody picks one, the preselected first
+// is taken.
+TEST_F(Wizard, SilentWithSeveralCandidatesTakesThePreselectedOne) {
     driver_.on(W, nothing);
-    driver_.once(D, back);
-    EXPECT_EQ(run("/silent"), kExitCancelled);
+    driver_.on(D, nothing);
+    EXPECT_EQ(run("/silent"), kExitDone);
     EXPECT_EQ(pages(), (Pages{W, D}));
-    EXPECT_FALSE(installLogOpen());
+    EXPECT_TRUE(installState.modernPaths);
+    EXPECT_EQ(installState.systemFolder, folders_.programFiles64 + "\\Quilno\\");
 }
 
 TEST_F(Wizard, CompleteWithAnInstallationIsANewInstallationWithoutTheTypePage) {

@@ -264,6 +264,26 @@ TEST_F(Collect, ModernSourceWithStorageElsewhere) {
                                        copySpan(75, 80), {81}, copySpan(81, 95), {95, 100}}));
 }
 
+// The first attempt fails (the system folder's copy gets no memory); the user tries the same
+// entry again, with the folders the page still holds. The retry collects what a first
+// attempt would: the common folder's settings as well as the storage folder's data.
+TEST_F(Collect, ARetryAfterAFailedCollectionCollectsTheSame) {
+    Modern m = modernInstallation(root);
+    std::string storage = root + "Storage\\Quilno\\";
+    build(storage, {{"top.txt", "storage"}});
+    setValue(m.common + "quilno.ini", "PATH", "STORAGE00", storage);
+    std::string common = m.common;
+    plat::injectFault("allocate", ERROR_NOT_ENOUGH_MEMORY, "FtnCopyTreePrgrs", 1);
+    ASSERT_FALSE(collectInstallation(m.system, common, m.local, true, collection, nullptr));
+    EXPECT_EQ(common, m.common);
+
+    EXPECT_TRUE(collectInstallation(m.system, common, m.local, true, collection, nullptr));
+    EXPECT_EQ(common, storage);
+    EXPECT_EQ(read("top.txt"), "storage");
+    EXPECT_EQ(value(collection + "quilno.ini", "OPTIONS", "LANGUAGE"), "0440");
+    EXPECT_EQ(collected("STORAGE00"), "");
+}
+
 TEST_F(Collect, AStorageValueThatNamesNoFolderLeavesTheCommonFolder) {
     for (const char* text : {"X", "Data\\Quilno", "\\Data\\Quilno"}) {
         SCOPED_TRACE(text);

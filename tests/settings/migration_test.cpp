@@ -272,7 +272,7 @@ TEST_P(Migration, RemovesMovesAndCreatesExactlyItsOwnEntries) {
     }
     expected.insert(c.added.begin(), c.added.end());
 
-    runLibraryMigration(c.number, rootOf(c.number, scratch));
+    runLibraryMigration(c.number, rootOf(c.number, scratch), scratch + D);
 
     std::set<std::string> after = testenv::treeBelow(scratch);
     for (const std::string& e : expected) EXPECT_EQ(after.count(e), 1u) << "missing: " << e;
@@ -293,7 +293,7 @@ TEST(MigrationEdges, AnInstallationWithoutTheOldContentIsLeftAsItWas) {
     std::set<std::string> before = testenv::treeBelow(scratch);
 
     for (int number = 1; number <= kLibraryMigrationCount; ++number)
-        runLibraryMigration(number, rootOf(number, scratch));
+        runLibraryMigration(number, rootOf(number, scratch), scratch + D);
 
     EXPECT_EQ(testenv::treeBelow(scratch), before);
     EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
@@ -363,11 +363,29 @@ TEST(MigrationEdges, EveryBlockFolderGoesWhateverItHolds) {
     testenv::writeFile(prog + "_100\\bleibt.grl", "x");
     testenv::writeFile(prog + "_0\\bleibt.grl", "x");
 
-    dropOldLibraryFolders(scratch + "data\\Prog");
+    dropOldLibraryFolders(scratch + "data\\Prog", scratch + D);
 
     EXPECT_EQ(testenv::treeBelow(prog), (std::set<std::string>{"_100\\", "_100\\bleibt.grl", "_0\\",
                                                  "_0\\bleibt.grl"}));
     EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
+}
+
+// Basic blocks on another drive: the Prog folder is there, the language folders stay in the
+// data root. Their old help files go; files of those names beside the moved Prog folder are
+// none of this clean-up's business.
+TEST(MigrationEdges, LanguageHelpFilesGoInTheDataRootWhereverProgLies) {
+    std::string scratch = testenv::scratch();
+    testenv::buildTree(scratch, under(D, {"0490\\Prog\\Quiprg_a.chm", "0070\\Prog\\Quiprg_b.pdf",
+                                          "0490\\Prog\\mein.pdf"}) +
+                                    under("net\\", {"Prog\\_000\\a.grl", "0490\\Prog\\Quiprg_a.chm",
+                                                     "0070\\Prog\\Quiprg_b.pdf"}));
+    runLibraryMigration(13, scratch + "net\\Prog", scratch + D);
+    EXPECT_EQ(testenv::treeBelow(scratch + D),
+              (std::set<std::string>{"0490\\", "0490\\Prog\\", "0490\\Prog\\mein.pdf", "0070\\",
+                                     "0070\\Prog\\"}));
+    EXPECT_EQ(testenv::treeBelow(scratch + "net\\"),
+              (std::set<std::string>{"Prog\\", "0490\\", "0490\\Prog\\", "0490\\Prog\\Quiprg_a.chm",
+                                     "0070\\", "0070\\Prog\\", "0070\\Prog\\Quiprg_b.pdf"}));
 }
 
 TEST(MigrationEdges, ModelFolderWithSubFoldersOfItsOwnStays) {
@@ -393,7 +411,7 @@ TEST(MigrationEdges, RootsInEitherFormNameTheSameFolder) {
     plat::injectFault("DeleteFileA", ERROR_ACCESS_DENIED);
     plat::injectFault("FindFirstFileA", ERROR_ACCESS_DENIED);
     for (int number = 1; number <= kLibraryMigrationCount; ++number)
-        runLibraryMigration(number, "");
+        runLibraryMigration(number, "", "");
     EXPECT_EQ(plat::faultHits("DeleteFileA"), 0);
     EXPECT_EQ(plat::faultHits("FindFirstFileA"), 0);
 }

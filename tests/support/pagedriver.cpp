@@ -99,6 +99,12 @@ void CALLBACK PageDriver::timerFired(HWND page, UINT, UINT_PTR id, DWORD) {
 
 int PageDriver::focusedControl(HWND page) {
     HWND focus = GetFocus();
+    if (!focus || (focus != page && !IsChild(page, focus))) {
+        // A window of a test running beside this one may have taken the activation: the page
+        // gets it back and, as a dialog does, puts the focus where it had it.
+        SetActiveWindow(page);
+        focus = GetFocus();
+    }
     // The edit field of a combo box is a child of the combo box.
     while (focus && GetParent(focus) != page) {
         focus = GetParent(focus);

@@ -86,7 +86,7 @@ TEST_P(ProgramFiles, FollowTheVariantWithFixedFallbacks) {
     EXPECT_EQ(s.programFiles64Folder, c.field64);
     EXPECT_EQ(s.programFiles32Folder, c.field32);
 
-    ASSERT_TRUE(modernLayout("Quilno"));
+    ASSERT_TRUE(modernLayout("Quilno", TargetName::typed));
     EXPECT_EQ(s.targetFolder, std::string(c.folder) + "\\Quilno");
     EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
 }
@@ -194,7 +194,7 @@ TEST_P(ModernLayout, BuildsTheFoldersFromTheName) {
     const ModernCase& c = GetParam();
     standardEnvironment();
     installState.x64Variant = c.x64;
-    EXPECT_EQ(modernLayout(c.typed), c.accepted);
+    EXPECT_EQ(modernLayout(c.typed, TargetName::updateEntry), c.accepted);
 
     const InstallState& s = installState;
     if (!c.accepted) {
@@ -215,9 +215,9 @@ INSTANTIATE_TEST_SUITE_P(Names, ModernLayout, ::testing::ValuesIn(kModernCases),
 
 TEST(ModernLayoutChanges, ASecondNameClearsTheMove) {
     standardEnvironment();
-    ASSERT_TRUE(modernLayout("Quilno (32b)"));
+    ASSERT_TRUE(modernLayout("Quilno (32b)", TargetName::updateEntry));
     ASSERT_TRUE(installState.movedFromOtherVariant);
-    ASSERT_TRUE(modernLayout("Quilno"));
+    ASSERT_TRUE(modernLayout("Quilno", TargetName::typed));
     EXPECT_FALSE(installState.movedFromOtherVariant);
     EXPECT_EQ(installState.previousSystemFolder, "");
 }
@@ -225,7 +225,7 @@ TEST(ModernLayoutChanges, ASecondNameClearsTheMove) {
 TEST(ModernLayoutChanges, OtherVariantFolderFallsBackWhenUnset) {
     standardEnvironment();
     testenv::setEnv("ProgramFiles(x86)", nullptr);
-    ASSERT_TRUE(modernLayout("Quilno (32b)"));
+    ASSERT_TRUE(modernLayout("Quilno (32b)", TargetName::updateEntry));
     EXPECT_EQ(installState.previousSystemFolder, "C:\\Program Files (x86)\\Quilno");
 }
 
@@ -329,7 +329,7 @@ Machine scratchMachine() {
 
 TEST(FinishModern, VersionFolderBecomesTheHomeNameEverywhere) {
     Machine m = scratchMachine();
-    ASSERT_TRUE(modernLayout("Quilno\\23.0"));
+    ASSERT_TRUE(modernLayout("Quilno\\23.0", TargetName::typed));
 
     ASSERT_TRUE(finishLayout());
 
@@ -347,7 +347,7 @@ TEST(FinishModern, VersionFolderBecomesTheHomeNameEverywhere) {
 
 TEST(FinishModern, MovedInstallationKeepsTheNewTarget) {
     Machine m = scratchMachine();
-    ASSERT_TRUE(modernLayout("Quilno (32b)"));
+    ASSERT_TRUE(modernLayout("Quilno (32b)", TargetName::updateEntry));
 
     ASSERT_TRUE(finishLayout());
 
@@ -396,7 +396,7 @@ TEST_P(FinishStorage, UpdateTakesTheCommonFolderFromTheSettings) {
     if (!c.ini.empty())
         testenv::writeFile(settings::applicationFileIn(machine), replaced(c.ini, "@PUBLIC@", m.publicFolder));
     installState.updateType = c.update;
-    ASSERT_TRUE(modernLayout("Quilno"));
+    ASSERT_TRUE(modernLayout("Quilno", TargetName::typed));
 
     ASSERT_TRUE(finishLayout());
 
@@ -413,7 +413,7 @@ TEST(FinishModern, CommonFolderPlacedElsewhere) {
     Machine m = scratchMachine();
     installState.commonElsewhere = true;
     installState.commonFolderChoice = "N:\\shared\\Quilno";
-    ASSERT_TRUE(modernLayout("Quilno"));
+    ASSERT_TRUE(modernLayout("Quilno", TargetName::typed));
 
     ASSERT_TRUE(finishLayout());
 
@@ -426,7 +426,7 @@ TEST(FinishModern, UnusableChoiceKeepsTheCommonFolder) {
     Machine m = scratchMachine();
     installState.commonElsewhere = true;
     installState.commonFolderChoice = "";
-    ASSERT_TRUE(modernLayout("Quilno"));
+    ASSERT_TRUE(modernLayout("Quilno", TargetName::typed));
 
     ASSERT_TRUE(finishLayout());
 
@@ -436,7 +436,7 @@ TEST(FinishModern, UnusableChoiceKeepsTheCommonFolder) {
 
 TEST(FinishModern, TargetOutsideProgramFilesIsRefusedWithoutCreatingAnything) {
     Machine m = scratchMachine();
-    ASSERT_TRUE(modernLayout("Quilno"));
+    ASSERT_TRUE(modernLayout("Quilno", TargetName::typed));
     installState.targetFolder = m.root + "elsewhere\\Quilno";
 
     EXPECT_FALSE(finishLayout());
@@ -447,7 +447,7 @@ TEST(FinishModern, TargetOutsideProgramFilesIsRefusedWithoutCreatingAnything) {
 
 TEST(FinishModern, RefusedNameLeavesNothingToFinish) {
     Machine m = scratchMachine();
-    EXPECT_FALSE(modernLayout("..\\..\\Windows"));
+    EXPECT_FALSE(modernLayout("..\\..\\Windows", TargetName::typed));
     EXPECT_FALSE(finishLayout());
     EXPECT_FALSE(testenv::exists(m.publicFolder + "\\Windows"));
 }

@@ -336,6 +336,21 @@ TEST(EnginePackage, FolderThatCannotBeCreatedGives267AndItsFilesAreListed) {
     EXPECT_TRUE(installState.errorsLogged);
 }
 
+TEST(EnginePackage, PackageFolderThatCannotBeListedFailsTheCopy) {
+    needPackage();
+    Modern m(kPackage);
+    ProgressPage page;
+    openLog();
+    const std::string forms = kPackage + "\\Quilno\\Forms\\QuiPrg_GK_HK_x005_00";
+    plat::injectFault("FindFirstFileA", ERROR_ACCESS_DENIED, forms + "\\*");
+
+    EXPECT_EQ(icopyfile(), kCopyFileFailed);
+    EXPECT_EQ(countBelow(m.all()), packageFileCount() - 10);  // all but the folder's ten forms
+    EXPECT_TRUE(installState.errorsLogged);
+    std::string log = closedLog();
+    EXPECT_NE(log.find("Verzeichnis nicht gefunden:" + forms + "\r\n"), std::string::npos) << log;
+}
+
 TEST(EnginePackage, SkippedFolderIsNeitherCreatedNorRead) {
     needPackage();
     // The home folder below the test's own folders, so that the mapping stays inside them.
@@ -630,6 +645,7 @@ class LibraryCleanUp : public ::testing::TestWithParam<VersionCase> {};
 TEST_P(LibraryCleanUp, StepsByInstalledVersion) {
     const VersionCase& c = GetParam();
     Modern m("", true);
+    m.put("Liesmich.txt");
     ProgressPage page;
     installState.installedVersion = c.installed;
     // Operations 2 and 3 move a model type into a tool folder, which a later operation
@@ -663,8 +679,45 @@ INSTANTIATE_TEST_SUITE_P(Versions, LibraryCleanUp,
                                            VersionCase{1250, false, false}),
                          [](const auto& info) { return std::to_string(info.param.installed); });
 
+// A package whose tree cannot be read has nothing to put in place of the old content: the
+// clean-up does not start, the installation stays as it was, and the copy is a failed one (the
+// log names the folder), not an installation reported as done.
+class UnreadablePackage : public ::testing::TestWithParam<bool> {};
+
+TEST_P(UnreadablePackage, LeavesTheOldContentInPlace) {
+    const bool folderThere = GetParam();
+    Modern m("", true);
+    if (folderThere) {
+        m.put("Quilno.ex_");
+        plat::injectFault("FindFirstFileA", ERROR_ACCESS_DENIED, "pkg\\Quilno\\*");
+    }
+    ProgressPage page;
+    openLog();
+    installState.installedVersion = 1000;
+    const std::vector<std::string> old = {
+        m.system + "Menues\\menu.mnu", m.system + "Masken\\maske.msk", m.system + "quilib.dll",
+        m.system + "0490\\Menues\\menu.mnu", m.common + "Prog\\_012\\Koppeln 10.grl",
+        m.common + "Austauschteile.avi", m.common + "Forms\\QuiPrg_A\\Form001.xwf"};
+    for (const std::string& f : old) testenv::writeFile(f, "old");
+
+    EXPECT_EQ(icopyfile(), kCopyFileFailed);
+    for (const std::string& f : old) EXPECT_EQ(testenv::readFile(f), "old") << f;
+    EXPECT_EQ(record.positions, (std::vector<int>{1, 2, 2, 10}));
+    EXPECT_TRUE(installState.errorsLogged);
+    std::string log = closedLog();
+    EXPECT_NE(log.find("Verzeichnis nicht gefunden:" + installState.packageFolder + "\\Quilno\r\n"),
+              std::string::npos)
+        << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, UnreadablePackage, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return std::string(info.param ? "Refused" : "Missing");
+                         });
+
 TEST(LibraryCleanUpRename, OldNameStaysWhenTheRenameFails) {
     Modern m("", true);
+    m.put("Liesmich.txt");
     installState.installedVersion = 1000;
     const std::string aama = m.system + "Symbole\\AAMA_Investronica(ohneRUL).sys";
     testenv::writeFile(aama, "my table");

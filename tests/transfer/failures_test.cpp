@@ -154,6 +154,19 @@ void later(HWND page, std::function<void()> step) {
     SetTimer(page, next, 1, runLater);
 }
 
+// The review with Yes all pressed: afterwards only the entry of `left` is still listed, and the
+// review is closed.
+void retryAllLeaving(const std::string& left) {
+    PageDriver d;
+    d.on(IDD_FAILURES, [&](HWND page) {
+        click(page, IDC_FAILURE_YES_ALL);
+        EXPECT_EQ(rowCount(page), 1);
+        EXPECT_EQ(cell(page, 0, 0), left);
+        click(page, IDCANCEL);
+    });
+    icopyfile_end(nullptr);
+}
+
 // What a row shows for an entry, from the page's own hidden texts.
 std::string shownStatus(HWND page, int status, const std::string& target) {
     return statusText(status, target, PageDriver::text(page, statusTextControl(status, target)));
@@ -225,6 +238,8 @@ TEST(RegularCopy, ClassifiesEachFailure) {
          false},
         {"access denied, no target at all", kMissing, kReplace, ERROR_ACCESS_DENIED, -1, 3, false},
         {"access denied, kept by rule", kInstalled, kKeep, ERROR_ACCESS_DENIED, -1, 0, false},
+        // Nothing installed to keep: the package's file is simply missing.
+        {"access denied, no target to keep", kMissing, kKeep, ERROR_ACCESS_DENIED, -1, 3, false},
         {"disk full", kInstalled, kReplace, ERROR_DISK_FULL, -1, 4, false},
         {"other error, the retry succeeds", kInstalled, kReplace, ERROR_GEN_FAILURE, 1, 0, true},
         {"other error, still failing", kInstalled, kReplace, ERROR_GEN_FAILURE, -1, 999, false},
@@ -795,14 +810,7 @@ TEST(FailureReview, ExpansionIsRetriedOnYesAll) {
     addFailure(good, f.target("Setup.exe"), kFailureExpandWrite, kReplace);
     addFailure(f.dir + "Quilno\\Missing.EX_", installed, kFailureExpandRead, kReplace);
 
-    PageDriver d;
-    d.on(IDD_FAILURES, [&](HWND page) {
-        click(page, IDC_FAILURE_YES_ALL);
-        EXPECT_EQ(rowCount(page), 1);
-        EXPECT_EQ(cell(page, 0, 0), installed);
-        click(page, IDCANCEL);
-    });
-    icopyfile_end(nullptr);
+    retryAllLeaving(installed);
     EXPECT_EQ(testenv::readFile(f.target("Setup.exe")), "MZ the setup program");
     EXPECT_EQ(failureEntry(0).status, kFailureDone);
     EXPECT_EQ(failureEntry(1).status, kFailureExpandRead);
@@ -827,4 +835,35 @@ TEST(FailureReview, RetriedExpansionOfAForeignFileStaysListed) {
     icopyfile_end(nullptr);
     EXPECT_EQ(failureEntry(0).status, kFailureExpandRead);
     EXPECT_FALSE(testenv::exists(f.target("Tool.exe")));
+}
+
+// A merge that could not be written is tried again as a merge: the installed file holds the
+// user's entries and is never simply replaced by the package's.
+TEST(FailureReview, UnwrittenMergeIsMergedAgainOnYesAll) {
+    Files f;
+    resetFailureList();
+    const std::string fresh = "#05\r\n[HP7475]\r\nPen=1\r\n";
+    std::string source = f.source("PLOTTER.PLT", fresh);
+    std::string mine = f.target("PLOTTER.PLT", "#05\r\n[Mine]\r\nPort=COM2\r\n");
+    std::string held = f.target("CUTTER.PLT", "#05\r\n[Own]\r\nPort=COM3\r\n");
+    std::string source2 = f.source("CUTTER.PLT", fresh);
+    for (const std::string& s : {source, source2}) shiftWriteTime(s, 3600);
+    const CopyFlags merged = flagsOf(false, false);
+    addFailure(source, mine, kFailureNotMerged, merged);
+    addFailure(source2, held, kFailureNotMerged, merged);
+    // The second one is still held open by the application.
+    HANDLE h = CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+
+    retryAllLeaving(held);
+    CloseHandle(h);
+    EXPECT_EQ(failureEntry(0).status, kFailureDone);
+    const std::string result = testenv::readFile(mine);
+    EXPECT_NE(result.find("{Mine}\r\nPort=COM2\r\n"), std::string::npos) << result;
+    EXPECT_NE(result.find("[HP7475]\r\nPen=1\r\n"), std::string::npos) << result;
+    EXPECT_EQ(testenv::readFile(backupNameOf(mine)), "#05\r\n[Mine]\r\nPort=COM2\r\n");
+    EXPECT_EQ(failureEntry(1).status, kFailureNotMerged);
+    EXPECT_EQ(testenv::readFile(held), "#05\r\n[Own]\r\nPort=COM3\r\n");
+    EXPECT_EQ(unwrittenFailureCount(), 1);
 }

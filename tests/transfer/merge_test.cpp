@@ -1,8 +1,8 @@
 // The merges of a new factory file into the user's installed one on an update: plotter
 // definitions, library lists, the measurement-system file and the cutting-plan settings.
 // The user's own entries survive whole and in order, damaged files give a readable result or
-// stay untouched, the backup is there before anything is written, and a write that fails
-// half-way leaves the installed file as it was.
+// stay untouched, the backup is there before anything is written and stays, and a write that
+// fails half-way leaves the installed file as it was and says so by its result.
 #include "transfer/merge.h"
 
 #include "base/state.h"
@@ -158,7 +158,7 @@ TEST_P(PlotterMerge, FactorySectionsFromTheNewFileUserSectionsKeptWhole) {
     const PlotterCase& c = GetParam();
     std::string installed = joined(c.installed);
     Pair p = makePair("PLOTTER.PLT", joined(kNewPlotters), installed);
-    mergePlotterFile(p.source, p.target);
+    EXPECT_EQ(mergePlotterFile(p.source, p.target), kMergeDone);
     EXPECT_EQ(testenv::readFile(p.target), joined(c.expected));
     std::map<std::string, std::string> expected = {{"PLOTTER.PLT", joined(c.expected)},
                                                    {"PLOTTER.bk0", installed}};
@@ -195,19 +195,23 @@ TEST(PlotterFile, UserMarkLeavesTheFileExactlyAsItWas) {
     EXPECT_EQ(filesIn(p.folder), (std::map<std::string, std::string>{{"PLOTTER.PLT", installed}}));
 }
 
-TEST(PlotterFile, AllSectionsMatchingGivesTheNewFileAndNoBackup) {
-    Pair p = makePair("PLOTTER.PLT", joined(kNewPlotters),
-                      joined(cat({kOwnHeader, kOldHp, kOldRoland})));
-    mergePlotterFile(p.source, p.target);
-    EXPECT_EQ(filesIn(p.folder),
-              (std::map<std::string, std::string>{{"PLOTTER.PLT", joined(kNewPlotters)}}));
+// Every section of the installed file stands in the new one, so the new file replaces it;
+// the user's own lines inside those sections (a port, a speed) are then only in the backup.
+TEST(PlotterFile, AllSectionsMatchingGivesTheNewFileAndKeepsTheBackup) {
+    std::string installed =
+        joined(cat({kOwnHeader, {"[HP7475]", "PORT=COM7", "Pen=1", "SPEED=10"}, kOldRoland}));
+    Pair p = makePair("PLOTTER.PLT", joined(kNewPlotters), installed);
+    EXPECT_EQ(mergePlotterFile(p.source, p.target), kMergeDone);
+    EXPECT_EQ(filesIn(p.folder), (std::map<std::string, std::string>{
+                                     {"PLOTTER.PLT", joined(kNewPlotters)},
+                                     {"PLOTTER.bk0", installed}}));
 }
 
 TEST(PlotterFile, EmptyInstalledFileGivesTheNewFile) {
     Pair p = makePair("PLOTTER.PLT", joined(kNewPlotters), "");
-    mergePlotterFile(p.source, p.target);
-    EXPECT_EQ(filesIn(p.folder),
-              (std::map<std::string, std::string>{{"PLOTTER.PLT", joined(kNewPlotters)}}));
+    EXPECT_EQ(mergePlotterFile(p.source, p.target), kMergeDone);
+    EXPECT_EQ(filesIn(p.folder), (std::map<std::string, std::string>{
+                                     {"PLOTTER.PLT", joined(kNewPlotters)}, {"PLOTTER.bk0", ""}}));
 }
 
 TEST(PlotterFile, SameTimeStampDoesNothing) {
@@ -278,7 +282,8 @@ TEST_P(PlotterWriteFault, InstalledFileUntouchedBackupKept) {
     std::string installed = joined(cat({kOwnHeader, kOldHp, kMine, kOldRoland}));
     Pair p = makePair("PLOTTER.PLT", joined(kNewPlotters), installed);
     plat::injectFault(f.api, ERROR_DISK_FULL, f.subject, -1, f.after);
-    mergePlotterFile(p.source, p.target);
+    EXPECT_EQ(mergePlotterFile(p.source, p.target), kMergeNotWritten);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
     EXPECT_GE(plat::faultHits(f.api), 1);
     EXPECT_EQ(filesIn(p.folder), (std::map<std::string, std::string>{
                                      {"PLOTTER.PLT", installed}, {"PLOTTER.bk0", installed}}));
@@ -291,7 +296,7 @@ TEST(PlotterFile, FailedCopyOfTheNewFileKeepsInstalledFileAndBackup) {
     std::string installed = joined(cat({kOwnHeader, kOldHp, kOldRoland}));
     Pair p = makePair("PLOTTER.PLT", joined(kNewPlotters), installed);
     plat::injectFault("CopyFileA", ERROR_DISK_FULL, ".$$$");
-    mergePlotterFile(p.source, p.target);
+    EXPECT_EQ(mergePlotterFile(p.source, p.target), kMergeNotWritten);
     EXPECT_EQ(plat::faultHits("CopyFileA"), 1);
     EXPECT_EQ(filesIn(p.folder), (std::map<std::string, std::string>{
                                      {"PLOTTER.PLT", installed}, {"PLOTTER.bk0", installed}}));
@@ -301,7 +306,21 @@ TEST(PlotterFile, NoBackupNoWrite) {
     std::string installed = joined(cat({kOwnHeader, kOldHp, kMine}));
     Pair p = makePair("PLOTTER.PLT", joined(kNewPlotters), installed);
     plat::injectFault("CopyFileA", ERROR_DISK_FULL, ".bk0");
-    mergePlotterFile(p.source, p.target);
+    EXPECT_EQ(mergePlotterFile(p.source, p.target), kMergeNotWritten);
+    EXPECT_EQ(filesIn(p.folder), (std::map<std::string, std::string>{{"PLOTTER.PLT", installed}}));
+}
+
+// Another program holds the installed file without sharing it: nothing can be read, so
+// nothing is merged, and that is no success.
+TEST(PlotterFile, InstalledFileThatCannotBeOpenedIsNotWritten) {
+    std::string installed = joined(cat({kOwnHeader, kOldHp, kMine}));
+    Pair p = makePair("PLOTTER.PLT", joined(kNewPlotters), installed);
+    HANDLE held = CreateFileA(p.target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    MergeResult result = mergePlotterFile(p.source, p.target);
+    CloseHandle(held);
+    EXPECT_EQ(result, kMergeNotWritten);
     EXPECT_EQ(filesIn(p.folder), (std::map<std::string, std::string>{{"PLOTTER.PLT", installed}}));
 }
 
@@ -538,6 +557,53 @@ TEST_P(MeasurementMerge, ResultAndFiles) {
 INSTANTIATE_TEST_SUITE_P(Cases, MeasurementMerge, ::testing::ValuesIn(kKonCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The two lists of one library merged in one update, in either order: each keeps its own
+// copy of what the user had. A list without its namesake keeps the usual backup name.
+struct NamesakeCase {
+    const char* name;
+    std::vector<std::string> merged;  // the lists merged, in this order
+    std::vector<std::string> present; // the lists installed
+    std::map<std::string, std::string> backups;  // backup name -> the list it holds
+};
+void PrintTo(const NamesakeCase& c, std::ostream* os) { *os << c.name; }
+
+const NamesakeCase kNamesakeCases[] = {
+    {"ListThenPictures", {"Lib.GRL", "Lib.GRV"}, {"Lib.GRL", "Lib.GRV"},
+     {{"Lib.bk0", "Lib.GRL"}, {"Lib.GRV.bk0", "Lib.GRV"}}},
+    {"PicturesThenList", {"Lib.GRV", "Lib.GRL"}, {"Lib.GRL", "Lib.GRV"},
+     {{"Lib.bk0", "Lib.GRL"}, {"Lib.GRV.bk0", "Lib.GRV"}}},
+    {"PicturesAlone", {"Lib.GRV"}, {"Lib.GRV"}, {{"Lib.bk0", "Lib.GRV"}}},
+    {"ListAlone", {"Lib.GRL"}, {"Lib.GRL"}, {{"Lib.bk0", "Lib.GRL"}}},
+};
+
+class LibraryNamesakes : public ::testing::TestWithParam<NamesakeCase> {};
+
+TEST_P(LibraryNamesakes, EveryMergedListKeepsItsOwnBackup) {
+    const NamesakeCase& c = GetParam();
+    const std::string dir = testenv::scratch();
+    std::map<std::string, std::string> own;
+    for (const std::string& name : c.present) {
+        own[name] = joined({"#1", "own of " + name, "#2", "Mine", "#3", "MyPath"});
+        testenv::writeFile(dir + "pkg\\" + name, joined(kNewList));
+        testenv::writeFile(dir + "inst\\" + name, own[name]);
+        setStamp(dir + "pkg\\" + name, 2023);
+        setStamp(dir + "inst\\" + name, 2019);
+    }
+    for (const std::string& name : c.merged)
+        EXPECT_EQ(mergeLibraryList(dir + "pkg\\" + name, dir + "inst\\" + name), 0) << name;
+    for (const auto& [backup, list] : c.backups)
+        EXPECT_EQ(testenv::readFile(dir + "inst\\" + backup), own[list]) << backup;
+    std::map<std::string, std::string> names;  // no other file beside the lists and backups
+    for (const std::string& name : c.present) names[name];
+    for (const auto& [backup, list] : c.backups) names[backup];
+    std::vector<std::string> expected;
+    for (const auto& [name, unused] : names) expected.push_back(name);
+    EXPECT_EQ(namesIn(dir + "inst\\"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LibraryNamesakes, ::testing::ValuesIn(kNamesakeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 const FaultCase kKonFaults[] = {
     {"NetworkDiskFullHalfWay", "WriteFile", ".$$$", 5},
     {"NetworkReplaceRefused", "MoveFileExA", ".$$$", 0},
@@ -553,7 +619,7 @@ TEST_P(MeasurementWriteFault, InstalledFileUntouchedBackupKept) {
                                 : joined(kNetworkKon);
     Pair p = makePair("quilno_s.kon", joined(kNewKon), installed);
     plat::injectFault(f.api, ERROR_DISK_FULL, f.subject, -1, f.after);
-    mergeMeasurementSystems(p.source, p.target);
+    EXPECT_EQ(mergeMeasurementSystems(p.source, p.target), kMergeNotWritten);
     EXPECT_GE(plat::faultHits(f.api), 1);
     EXPECT_EQ(filesIn(p.folder), (std::map<std::string, std::string>{
                                      {"quilno_s.kon", installed}, {"quilno_s.bk0", installed}}));
@@ -567,7 +633,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, MeasurementWriteFault, ::testing::ValuesIn(kKon
 TEST(MeasurementSystems, ReadOnlyNetworkFileIsMerged) {
     Pair p = makePair("quilno_s.kon", joined(kNewKon), joined(kNetworkKon));
     SetFileAttributesA(p.target.c_str(), FILE_ATTRIBUTE_READONLY);
-    mergeMeasurementSystems(p.source, p.target);
+    EXPECT_EQ(mergeMeasurementSystems(p.source, p.target), kMergeDone);
     EXPECT_EQ(testenv::readFile(p.target), joined(kMergedKon));
 }
 
@@ -576,7 +642,7 @@ TEST(MeasurementSystems, ReadOnlyLocalFileStays) {
     std::string local = joined(replaced(kNetworkKon, 4, "local"));
     Pair p = makePair("quilno_s.kon", joined(kNewKon), local);
     SetFileAttributesA(p.target.c_str(), FILE_ATTRIBUTE_READONLY);
-    mergeMeasurementSystems(p.source, p.target);
+    EXPECT_EQ(mergeMeasurementSystems(p.source, p.target), kMergeNotWritten);
     EXPECT_EQ(testenv::readFile(p.target), local);
     EXPECT_EQ(GetFileAttributesA(p.target.c_str()) & FILE_ATTRIBUTE_READONLY,
               static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
@@ -623,7 +689,7 @@ class DatacprMerge : public ::testing::TestWithParam<DatacprCase> {};
 TEST_P(DatacprMerge, NewKeysOverwriteOwnKeysSurvive) {
     const DatacprCase& c = GetParam();
     Pair p = makePair("DATACPR.DAT", c.fresh, c.installed);
-    mergeDatacprSettings(p.source, p.target);
+    EXPECT_EQ(mergeDatacprSettings(p.source, p.target), kMergeDone);
     EXPECT_EQ(profile(p.target, "CUT", "Gap"), c.gap);
     EXPECT_EQ(profile(p.target, "CUT", "Margin"), "10");
     EXPECT_EQ(profile(p.target, "PLAN", "Mode"), "fast");
@@ -646,7 +712,7 @@ TEST(DatacprSettings, ProfileWriteFailingHalfWayLeavesTheFile) {
     std::string installed = joined(kOwnDatacpr);
     Pair p = makePair("DATACPR.DAT", joined(kNewDatacpr), installed);
     plat::injectFault("WritePrivateProfileStringA", ERROR_DISK_FULL, ".$$$", -1, 1);
-    mergeDatacprSettings(p.source, p.target);
+    EXPECT_EQ(mergeDatacprSettings(p.source, p.target), kMergeNotWritten);
     EXPECT_EQ(plat::faultHits("WritePrivateProfileStringA"), 1);
     EXPECT_EQ(filesIn(p.folder), (std::map<std::string, std::string>{
                                      {"DATACPR.DAT", installed}, {"DATACPR.bk0", installed}}));
@@ -656,7 +722,7 @@ TEST(DatacprSettings, ReadOnlyFileStaysAsItWas) {
     std::string installed = joined(kOwnDatacpr);
     Pair p = makePair("DATACPR.DAT", joined(kNewDatacpr), installed);
     SetFileAttributesA(p.target.c_str(), FILE_ATTRIBUTE_READONLY);
-    mergeDatacprSettings(p.source, p.target);
+    EXPECT_EQ(mergeDatacprSettings(p.source, p.target), kMergeNotWritten);
     EXPECT_EQ(testenv::readFile(p.target), installed);
     EXPECT_EQ(namesIn(p.folder), (std::vector<std::string>{"DATACPR.DAT", "DATACPR.bk0"}));
     SetFileAttributesA(p.target.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -666,7 +732,7 @@ TEST(DatacprSettings, NewFileWithoutSettingsWritesNothing) {
     std::string installed = joined(kOwnDatacpr);
     Pair p = makePair("DATACPR.DAT", joined({"; only comments", "[]", "x=1", "no setting"}),
                       installed);
-    mergeDatacprSettings(p.source, p.target);
+    EXPECT_EQ(mergeDatacprSettings(p.source, p.target), kMergeDone);
     EXPECT_EQ(filesIn(p.folder), (std::map<std::string, std::string>{{"DATACPR.DAT", installed}}));
 }
 

@@ -627,6 +627,62 @@ TEST(UpdateRules, LibraryListOnAFullDriveStopsTheRun) {
     EXPECT_FALSE(testenv::exists(l.beside));  // no cut list beside the user's
 }
 
+// An installed file the new content cannot be merged into stays as it was, but the new
+// factory content is missing: logged and listed for the review like a failed copy, and on a
+// full drive the copy stops.
+struct UnwrittenMerge {
+    const char* name;
+    const char* file;  // below the package's Quilno folder
+    const char* fresh;
+    const char* mine;
+    DWORD error;  // of the refused replacement of the installed file
+    int rc;
+};
+void PrintTo(const UnwrittenMerge& c, std::ostream* os) { *os << c.name; }
+
+const UnwrittenMerge kUnwrittenMerges[] = {
+    {"PlotterFileLocked", "Plotter\\PLOTTER.PLT", "#05\r\n[HP7475]\r\nPen=1\r\n",
+     "#05\r\n[HP7475]\r\nPORT=COM7\r\n[Mine]\r\nPen=2\r\n", ERROR_SHARING_VIOLATION, 0},
+    {"PlotterFileOnAFullDrive", "Plotter\\PLOTTER.PLT", "#05\r\n[HP7475]\r\nPen=1\r\n",
+     "#05\r\n[HP7475]\r\nPORT=COM7\r\n", ERROR_DISK_FULL, kDiskFull},
+    {"MeasurementSystems", "kt&pa_m\\quilno_s.kon", "QUILNO\r\nkt&pa_m\r\nv23\r\nlocal\r\n",
+     "QUILNO\r\nkt&pa_m\r\nv12\r\nmine\r\n", ERROR_ACCESS_DENIED, 0},
+    {"CuttingPlanSettings", "Plotter\\DATACPR.INI", "[CPR]\r\nWIDTH=160\r\n",
+     "[CPR]\r\nWIDTH=120\r\nOWN=1\r\n", ERROR_ACCESS_DENIED, 0},
+};
+
+class MergeNotWritten : public ::testing::TestWithParam<UnwrittenMerge> {};
+
+TEST_P(MergeNotWritten, IsLoggedAndListedAndTheInstalledFileStays) {
+    const UnwrittenMerge& m = GetParam();
+    Places p(true, true);
+    installState.severalMeasurementSystems = true;
+    openLog();
+    resetFailureList();
+    std::string source = p.put(m.file, m.fresh);
+    std::string installed = p.common + m.file;
+    testenv::writeFile(installed, m.mine);
+    setYear(source, 2023);
+    setYear(installed, 2019);
+    plat::injectFault("MoveFileExA", m.error, ".$$$");
+
+    Copied c = copyOne(p, m.file);
+    EXPECT_EQ(c.rc, m.rc);
+    EXPECT_EQ(c.result, 0);
+    EXPECT_EQ(testenv::readFile(installed), m.mine);
+    ASSERT_EQ(failureCount(), 1);
+    EXPECT_EQ(failureEntry(0).status, kFailureNotMerged);
+    EXPECT_EQ(failureEntry(0).target, installed);
+    EXPECT_EQ(unwrittenFailureCount(), 1);
+    char code[8];
+    std::snprintf(code, sizeof code, "%6lu", static_cast<unsigned long>(m.error));
+    EXPECT_EQ(closedLog(), "Fehler beim Zusammenf\xFC" "hren: " + installed + code + "\r\n");
+    EXPECT_TRUE(installState.errorsLogged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MergeNotWritten, ::testing::ValuesIn(kUnwrittenMerges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(UpdateRules, WriteProtectedTargetOfAMergedFileIsLogged) {
     Places p(true, true);
     openLog();
