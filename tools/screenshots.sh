@@ -10,7 +10,9 @@
 #   tools/screenshots.sh [LANGUAGE...]     default: all nine languages
 #
 # The walks are tools/walks/*.walk (see tools/pagewalk.cpp); every language walks all of
-# them, forward and back. A walk that goes wrong (a page that does not open, a page whose
+# them, forward and back. Then the real install.exe is walked by keys alone
+# (tools/walks/*.keys, see keywalk below), checking on each page where the keyboard focus
+# is and which button is the default one. A walk that goes wrong (a page that does not open, a page whose
 # caption or lists are not filled, a run that ends early or with another exit code) stops
 # the script at once with exit code 2. Texts that do not fit their control and overlapping
 # controls are listed at the end; the exit code is then 1.
@@ -34,7 +36,8 @@ for l in "${languages[@]}"; do
   [ -n "${locale[$l]:-}" ] || { echo "screenshots: unknown language $l" >&2; exit 2; }
 done
 # The pages in the order of a run, for the contact sheets.
-order=(121 142 118 144 144-collecting 136 122 122-classic 122-update 130 140 123 123-collected 135 113)
+order=(121 121-keys 142 118 118-keys 144 144-collecting 136 136-keys 122 122-keys 122-keys-again
+       122-classic 122-update 130 130-keys 140 123 123-collected 123-waiting 135 113)
 
 # What is needed: the build and Wine tools, Xvfb and ImageMagick (install-deps.sh), Wine's own
 # fonts (Tahoma for "MS Shell Dlg", Marlett for the caption buttons), a font with Chinese
@@ -50,7 +53,7 @@ if [ "$(id -u)" = 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${fonts[@]}"
   fi
 fi
-for tool in wine wineserver Xvfb convert montage cmake python3 mscompress iconv; do
+for tool in wine wineserver Xvfb xdotool import convert montage cmake python3 mscompress iconv; do
   command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing" >&2; exit 2; }
 done
 
@@ -58,7 +61,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
         -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" -j2 --target pagewalk stubprogram
+cmake --build "$build" -j2 --target pagewalk stubprogram installer keyprobe
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset LANGUAGE WAYLAND_DISPLAY LC_ALL
@@ -137,6 +140,58 @@ walk() {
   fi
 }
 
+# One walk by keys alone (tools/walks/<name>.keys): the real install.exe, started from the
+# package folder, gets its keys from xdotool as from a keyboard; keyprobe.exe checks before
+# each key which page is shown, where the focus is and which button is the default one, and
+# gives the window's place for a picture ("expect PAGE FOCUS DEFAULT [NAME]"). "keys" sends
+# key names, "type" a text, "end" names the exit code (its low 8 bits, as Wine passes it on),
+# "env NAME=VALUE" is set for the run.
+keywalk() {
+  local l=$1 name=$2 package=$3 log="$run/$1/$2.txt" script="$root/tools/walks/$2.keys"
+  local args settings expected=0 pid code verb rest probe shot
+  echo "screenshots: $l: $name (keys)"
+  : > "$log"
+  args=$(sed -n 's/^run *//p' "$script" | head -n 1)
+  settings=$(sed -n 's/^env *//p' "$script")
+  (cd "$WINEPREFIX/drive_c/$package" &&
+   exec env LANG=${locale[$l]}.UTF-8 LC_ALL=${locale[$l]}.UTF-8 $settings wine install.exe $args \
+     </dev/null >/dev/null 2>&1) &
+  pid=$!
+  while read -r verb rest; do
+    case "$verb" in
+      expect)
+        set -- $rest
+        probe=$(wine 'C:\walk\keyprobe.exe' --timeout=120 "$1" "$2" "$3" </dev/null 2>/dev/null |
+                tr -d '\r') || true
+        echo "$probe" >> "$log"
+        if [[ "$probe" != KEYPAGE* ]]; then
+          echo "    $probe"
+          echo "screenshots: the walk $name in $l failed at \"expect $rest\"; stopping" >&2
+          kill "$pid" 2>/dev/null || true
+          exit 2
+        fi
+        # The X server gives the window its keyboard a moment after Windows did.
+        sleep 0.3
+        if [ -n "${4:-}" ]; then
+          shot=($probe)
+          import -window root -crop "$((shot[9] - shot[7]))x$((shot[10] - shot[8]))+${shot[7]}+${shot[8]}" \
+            +repage "$WINEPREFIX/drive_c/shots/$4.bmp"
+          echo "SHOT $4 $1 keys" >> "$log"
+        fi ;;
+      keys) xdotool key --delay 150 $rest ;;
+      type) xdotool type --delay 80 "$rest" ;;
+      end) expected=$rest ;;
+    esac
+  done < "$script"
+  code=0
+  wait "$pid" || code=$?
+  grep -v '^SHOT ' "$log" | sed 's/^/    /' || true
+  if [ "$code" != $((expected & 255)) ]; then
+    echo "screenshots: the walk $name in $l ended with $code instead of $expected; stopping" >&2
+    exit 2
+  fi
+}
+
 for l in "${languages[@]}"; do
   lrun="$run/$l"
   rm -rf "$lrun"; mkdir -p "$lrun"
@@ -160,6 +215,13 @@ for l in "${languages[@]}"; do
   walk "$l" second package
   walk "$l" update package
   walk "$l" collect package
+  # The same machine, by keys alone: cancel, update, a classic and a modern installation.
+  cp "$build/bin/install.exe" "$c/package/"
+  cp "$build/bin/keyprobe.exe" "$c/walk/"
+  keywalk "$l" keys-cancel package
+  keywalk "$l" keys-update package
+  keywalk "$l" keys-classic package
+  keywalk "$l" keys-modern package
   wineserver -k 2>/dev/null || true
   prefix_now=
 
@@ -167,8 +229,14 @@ for l in "${languages[@]}"; do
   # Only pages shown in the language's own template are kept for it.
   rm -rf "$out/$l"; mkdir -p "$out/$l"
   grep -h '^SHOT ' "$lrun"/*.txt | while read -r _ name id language; do
-    [ "$id" != 0 ] || continue
+    [ "$id" != 0 ] && [ "$language" != keys ] || continue
     [ "${language:2:2}" = "${primary[$l]}" ] || continue
+    convert "$c/shots/$name.bmp" -strip -define png:exclude-chunks=date,time PNG8:"$out/$l/$name.png"
+  done
+  # The key walks see the installer from outside, not which template it showed: their
+  # pictures are kept where the page's own picture was (the language has the template).
+  grep -h '^SHOT .* keys$' "$lrun"/*.txt | while read -r _ name id _; do
+    [ -e "$out/$l/$id.png" ] || continue
     convert "$c/shots/$name.bmp" -strip -define png:exclude-chunks=date,time PNG8:"$out/$l/$name.png"
   done
 

@@ -3,9 +3,19 @@
 // once with exit code 0, so that an installation that starts one of them can finish unattended.
 // When QUILNO_STUB_LOG names a file, it appends one line: its own path, its arguments and the
 // folder it was started in, so that a test can tell which program was started, and how.
+// When QUILNO_STUB_WAIT names a number of milliseconds, it first waits that long, as a
+// runtime installer or a configuration program does while the user works in it.
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    char wait[16] = {};
+    DWORD w = GetEnvironmentVariableA("QUILNO_STUB_WAIT", wait, sizeof wait);
+    if (w > 0 && w < sizeof wait) {
+        DWORD milliseconds = 0;
+        for (const char* c = wait; *c >= '0' && *c <= '9'; ++c)
+            milliseconds = milliseconds * 10 + static_cast<DWORD>(*c - '0');
+        Sleep(milliseconds);
+    }
     char log[MAX_PATH] = {};
     DWORD n = GetEnvironmentVariableA("QUILNO_STUB_LOG", log, sizeof log);
     if (n == 0 || n >= sizeof log) return 0;

@@ -187,6 +187,10 @@ struct InstallState {
     std::string previousSystemFolder;    // ... whose system folder (no trailing backslash)
     bool listedIs64 = false;             // update source: the picked entry is 64-bit
     int installedVersion = -1;           // inspection result of the current target
+    // What the user chose on the destination page when he left it (the list entry or the
+    // typed folder name) and in which mode: the page shows it again when it is shown again.
+    std::string destinationChoice;
+    bool destinationChoiceModern = false;
 };
 
 extern InstallState installState;

@@ -2,6 +2,7 @@
 
 #include "base/primitives.h"
 #include "base/state.h"
+#include "base/windowmessages.h"
 #include "platform/platform.h"
 
 #include <vector>
@@ -23,6 +24,7 @@ static_assert(kHelpSite.size() + kGermanHelpPath.size() < kHelpAddressSize &&
 constexpr size_t kLaunchTextSize = 1024;  // the shell command, NUL included
 constexpr DWORD kIdleWait = 10000;        // milliseconds
 constexpr DWORD kPollInterval = 500;      // milliseconds
+constexpr DWORD kIdleSlice = 50;          // milliseconds between looks at the idle state
 
 std::string withoutQuotes(std::string_view text) {
     std::string out;
@@ -84,10 +86,21 @@ DWORD runProgram(std::string_view commandLine, std::string_view workingFolder, i
         return plat::GetLastError();
 
     if (wait) {
-        plat::WaitForInputIdle(info.hProcess, kIdleWait);
+        // The installer's windows are served all the while: a runtime installer or a
+        // configuration program may run for minutes, and a page that is not repainted for
+        // that long looks dead ("Not responding").
+        DWORD idleStart = plat::GetTickCount();
+        while (plat::WaitForInputIdle(info.hProcess, 0) == WAIT_TIMEOUT &&
+               plat::GetTickCount() - idleStart < kIdleWait) {
+            if (waitServingMessages(info.hProcess, kIdleSlice) != WAIT_TIMEOUT) break;
+        }
         DWORD exitCode = 0;
-        while (plat::GetExitCodeProcess(info.hProcess, &exitCode) && exitCode == STILL_ACTIVE)
-            plat::Sleep(kPollInterval);
+        while (plat::GetExitCodeProcess(info.hProcess, &exitCode) && exitCode == STILL_ACTIVE) {
+            // Returns early when the program ends; a handle that cannot be waited on is
+            // asked again after the interval, as before.
+            if (waitServingMessages(info.hProcess, kPollInterval) == WAIT_FAILED)
+                plat::Sleep(kPollInterval);
+        }
     }
     plat::CloseHandle(info.hThread);
     plat::CloseHandle(info.hProcess);

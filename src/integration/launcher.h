@@ -28,9 +28,10 @@ std::string quotedArgument(std::string_view text);
 // Starts a command line (see programCommand) with CreateProcessA: show state as given, normal
 // priority, no handle inheritance, in `workingFolder`, or in the installer's current folder
 // when that text is blank. Both texts are used up to their first NUL. With `wait`, waits up
-// to 10 seconds for the program to become idle and then until it has ended, asking twice a
-// second. Returns 0, or the Windows error when the program could not be started (no caller
-// shows it).
+// to 10 seconds for the program to become idle and then until it has ended, asking at least
+// twice a second; the installer's window messages are served all the while, so its pages
+// stay painted (the caller disables what must not be pressed meanwhile). Returns 0, or the
+// Windows error when the program could not be started (no caller shows it).
 DWORD runProgram(std::string_view commandLine, std::string_view workingFolder, int showState,
                  bool wait);
 

@@ -234,6 +234,16 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     return ::WaitForSingleObject(handle, milliseconds);
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                DWORD milliseconds, DWORD wakeMask) {
+    Launches& l = launches();
+    for (DWORD i = 0; i < count; ++i) {
+        auto it = l.processHandles.find(handles[i]);
+        if (it != l.processHandles.end()) l.log[it->second].waited = true;
+    }
+    return ::MsgWaitForMultipleObjects(count, handles, waitAll, milliseconds, wakeMask);
+}
+
 UINT WinExec(LPCSTR commandLine, UINT show) {
     if (failsHere("WinExec", str(commandLine))) return ERROR_FILE_NOT_FOUND;
     Launches& l = launches();
@@ -337,6 +347,7 @@ BOOL IsWindow(HWND window) { return ::IsWindow(window); }
 HWND GetDlgItem(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
 BOOL ShowWindow(HWND window, int show) { return ::ShowWindow(window, show); }
 BOOL EnableWindow(HWND window, BOOL enable) { return ::EnableWindow(window, enable); }
+BOOL IsWindowEnabled(HWND window) { return ::IsWindowEnabled(window); }
 BOOL SetWindowTextA(HWND window, LPCSTR text) { return ::SetWindowTextA(window, text); }
 int GetWindowTextA(HWND window, LPSTR buffer, int size) {
     return ::GetWindowTextA(window, buffer, size);
@@ -394,6 +405,26 @@ BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase) {
 }
 BOOL UpdateWindow(HWND window) { return ::UpdateWindow(window); }
 BOOL SetForegroundWindow(HWND window) { return ::SetForegroundWindow(window); }
+HWND SetFocus(HWND window) { return ::SetFocus(window); }
+BOOL GetClientRect(HWND window, LPRECT rect) { return ::GetClientRect(window, rect); }
+int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
+    return ::GetObjectA(object, size, buffer);
+}
+HDC CreateCompatibleDC(HDC dc) { return ::CreateCompatibleDC(dc); }
+BOOL DeleteDC(HDC dc) { return ::DeleteDC(dc); }
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+    return ::CreateCompatibleBitmap(dc, width, height);
+}
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) { return ::SelectObject(dc, object); }
+int SetStretchBltMode(HDC dc, int mode) { return ::SetStretchBltMode(dc, mode); }
+BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous) {
+    return ::SetBrushOrgEx(dc, x, y, previous);
+}
+BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX,
+                int sourceY, int sourceWidth, int sourceHeight, DWORD rop) {
+    return ::StretchBlt(target, x, y, width, height, source, sourceX, sourceY, sourceWidth,
+                        sourceHeight, rop);
+}
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {

@@ -65,6 +65,9 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
                     LPSECURITY_ATTRIBUTES thread, BOOL inherit, DWORD flags, LPVOID environment,
                     LPCSTR currentDirectory, LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+// A recorded start counts as waited for here too (it has ended at once).
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                DWORD milliseconds, DWORD wakeMask);
 DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 UINT WinExec(LPCSTR commandLine, UINT show);
@@ -93,6 +96,7 @@ BOOL IsWindow(HWND window);
 HWND GetDlgItem(HWND dialog, int id);
 BOOL ShowWindow(HWND window, int show);
 BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 int GetWindowTextA(HWND window, LPSTR buffer, int size);
 UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size);
@@ -121,6 +125,17 @@ int GetDeviceCaps(HDC dc, int index);
 BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase);
 BOOL UpdateWindow(HWND window);
 BOOL SetForegroundWindow(HWND window);
+HWND SetFocus(HWND window);
+BOOL GetClientRect(HWND window, LPRECT rect);
+int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
+HDC CreateCompatibleDC(HDC dc);
+BOOL DeleteDC(HDC dc);
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+int SetStretchBltMode(HDC dc, int mode);
+BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous);
+BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX,
+                int sourceY, int sourceWidth, int sourceHeight, DWORD rop);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param);

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "run/network.h"
+#include "run/pages.h"
 #include "run/spacecheck.h"
 #include "target/inspection.h"
 #include "target/layout.h"
@@ -204,6 +205,34 @@ void layoutFromEntry(HWND page, const std::string& text) {
         showLayout(page, classicLayout(driveOfClassicDriveLabel(text)));
 }
 
+// ---- The choice made before ---------------------------------------------------------------
+
+// The page is shown again after Back, after a cancelled first confirmation or a refused
+// folder: it shows what the user chose when he left it (an entry of the list, or a typed
+// folder name), as long as the mode is still the one he chose it in.
+void showChoiceMadeBefore(HWND page, size_t& selected) {
+    const InstallState& s = installState;
+    if (s.destinationChoice.empty() || s.destinationChoiceModern != s.modernPaths) return;
+    LRESULT index = plat::SendDlgItemMessageA(page, IDC_TARGET_LIST, CB_FINDSTRINGEXACT,
+                                              static_cast<WPARAM>(-1),
+                                              reinterpret_cast<LPARAM>(s.destinationChoice.c_str()));
+    if (index != CB_ERR) {
+        selected = static_cast<size_t>(index);
+        plat::SendDlgItemMessageA(page, IDC_TARGET_LIST, CB_SETCURSEL, selected, 0);
+        return;
+    }
+    // Only the list of a new modern installation takes a typed name.
+    HWND list = plat::GetDlgItem(page, IDC_TARGET_LIST);
+    if (list && (plat::GetWindowLongA(list, GWL_STYLE) & 3) == CBS_DROPDOWN)
+        plat::SetDlgItemTextA(page, IDC_TARGET_LIST, s.destinationChoice.c_str());
+}
+
+void keepChoice(HWND page) {
+    InstallState& s = installState;
+    s.destinationChoice = dialogText(page, IDC_TARGET_LIST, kTextCapacity);
+    s.destinationChoiceModern = s.modernPaths;
+}
+
 // ---- Start ---------------------------------------------------------------------------------
 
 void startPage(HWND page) {
@@ -244,6 +273,7 @@ void startPage(HWND page) {
                                   reinterpret_cast<LPARAM>(entry.c_str()));
     if (!entries.empty())
         plat::SendDlgItemMessageA(page, IDC_TARGET_LIST, CB_SETCURSEL, selected, 0);
+    showChoiceMadeBefore(page, selected);
 
     if (s.updateType && entries.empty()) plat::EnableWindow(plat::GetDlgItem(page, IDOK), FALSE);
 
@@ -278,6 +308,9 @@ void startPage(HWND page) {
         plat::SetClassLongA(page, GCL_HICON,
                             static_cast<LONG>(reinterpret_cast<LONG_PTR>(icon)));
     s.registerAssociations = !(s.addOnPackage || s.updateType);
+
+    fitBanner(page);
+    focusControl(page, IDC_TARGET_LIST);
 
     // Nobody chooses in a silent run: the page goes on with the entry it preselects (or, with
     // none to offer, refuses and ends the run).
@@ -385,6 +418,7 @@ void nextPressed(HWND page) {
         refuseUnwritableTarget(page);
         return;
     }
+    keepChoice(page);
     plat::EndDialog(page, 1);
 }
 
@@ -427,13 +461,14 @@ INT_PTR CALLBACK destinationPageProc(HWND page, UINT message, WPARAM w, LPARAM) 
     switch (message) {
         case WM_INITDIALOG:
             startPage(page);
-            return TRUE;
+            return FALSE;  // the page has set its focus
         case WM_COMMAND:
             switch (LOWORD(w)) {
                 case IDOK:
                     nextPressed(page);
                     return TRUE;
                 case IDCANCEL:
+                    keepChoice(page);
                     plat::EndDialog(page, 0);
                     return TRUE;
                 case IDC_TARGET_LIST:

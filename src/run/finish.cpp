@@ -13,6 +13,7 @@
 #include "integration/uninstall.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
+#include "run/pages.h"
 #include "run/wincheck.h"
 #include "settings/settingsfile.h"
 #include "settings/treeops.h"
@@ -196,7 +197,7 @@ void finalNotice() {
     plat::SetCurrentDirectoryA(system.c_str());
     std::string program = system + (s.configProgramPresent ? "\\hilfen\\QuilnoConfig.exe"
                                                            : "\\hilfen\\setpuser.exe");
-    runProgram(programCommand(program), "", SW_SHOWNORMAL, true);
+    runProgramAndWait(programCommand(program));
 }
 
 // What only a normal end of the copy completes.

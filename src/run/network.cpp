@@ -4,6 +4,7 @@
 #include "base/primitives.h"
 #include "base/state.h"
 #include "base/texts.h"
+#include "integration/launcher.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "target/browse.h"
@@ -213,7 +214,10 @@ INT_PTR CALLBACK networkDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM) 
                 closeNetworkDialog(dialog);
                 return TRUE;
             }
-            if (id == IDC_HELP_BUTTON) return TRUE;
+            if (id == IDC_HELP_BUTTON) {
+                openInstallationHelp();
+                return TRUE;
+            }
             for (int g = 0; g < kNetworkGroupCount; ++g)
                 if (id == kGroupControls[g].check && HIWORD(w) == BN_CLICKED) {
                     groupClicked(dialog, g);
@@ -248,6 +252,7 @@ INT_PTR CALLBACK commonFilesDialogProc(HWND dialog, UINT message, WPARAM w, LPAR
                     findCommonFolder(dialog);
                     return TRUE;
                 case IDC_HELP_BUTTON:
+                    openInstallationHelp();
                     return TRUE;
             }
             break;

@@ -12,6 +12,7 @@
 
 #include <richedit.h>
 
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,92 @@ void setPageIcon(HWND page) {
 }
 
 void setCaption(HWND page) { plat::SetWindowTextA(page, installState.windowTitle.c_str()); }
+
+// ---- Banner --------------------------------------------------------------------------
+
+// Banners made to the width of a page, one per width, kept for the run: every large page of
+// one language has the same width, and a page shown again uses the one made before. Each page
+// loads bitmap 141 anew, so a banner is known by the size it was made from, not its handle.
+struct FittedBanner {
+    LONG sourceWidth;
+    LONG sourceHeight;
+    int width;
+    HBITMAP bitmap;
+};
+std::vector<FittedBanner> fittedBanners;
+
+// The banner picture of the template: the static control that shows a bitmap.
+HWND bannerControl(HWND page) {
+    for (HWND child = plat::GetWindow(page, GW_CHILD); child;
+         child = plat::GetWindow(child, GW_HWNDNEXT)) {
+        if ((plat::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP) continue;
+        if (plat::SendMessageA(child, STM_GETIMAGE, IMAGE_BITMAP, 0)) return child;
+    }
+    return nullptr;
+}
+
+// The bitmap drawn anew at `width` pixels, its height in proportion, smoothed.
+HBITMAP scaledBitmap(HBITMAP source, int sourceWidth, int sourceHeight, int width) {
+    int height = (sourceHeight * width + sourceWidth / 2) / sourceWidth;
+    HDC screen = plat::GetDC(nullptr);
+    HDC from = plat::CreateCompatibleDC(screen);
+    HDC to = plat::CreateCompatibleDC(screen);
+    HBITMAP scaled = from && to ? plat::CreateCompatibleBitmap(screen, width, height) : nullptr;
+    if (scaled) {
+        HGDIOBJ oldFrom = plat::SelectObject(from, source);
+        HGDIOBJ oldTo = plat::SelectObject(to, scaled);
+        plat::SetStretchBltMode(to, HALFTONE);
+        plat::SetBrushOrgEx(to, 0, 0, nullptr);
+        bool drawn = plat::StretchBlt(to, 0, 0, width, height, from, 0, 0, sourceWidth,
+                                      sourceHeight, SRCCOPY) != FALSE;
+        plat::SelectObject(from, oldFrom);
+        plat::SelectObject(to, oldTo);
+        if (!drawn) {
+            plat::DeleteObject(scaled);
+            scaled = nullptr;
+        }
+    }
+    if (from) plat::DeleteDC(from);
+    if (to) plat::DeleteDC(to);
+    plat::ReleaseDC(nullptr, screen);
+    return scaled;
+}
+
+}  // namespace
+
+void fitBanner(HWND page) {
+    HWND banner = bannerControl(page);
+    if (!banner) return;
+    HBITMAP shown = reinterpret_cast<HBITMAP>(
+        plat::SendMessageA(banner, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    RECT client{};
+    plat::GetClientRect(page, &client);
+    int width = client.right - client.left;
+    BITMAP facts{};
+    if (width <= 0 || !plat::GetObjectA(shown, sizeof facts, &facts) || facts.bmWidth <= 0 ||
+        facts.bmHeight <= 0 || facts.bmWidth == width)
+        return;
+    HBITMAP fitted = nullptr;
+    for (const FittedBanner& f : fittedBanners)
+        if (f.sourceWidth == facts.bmWidth && f.sourceHeight == facts.bmHeight && f.width == width)
+            fitted = f.bitmap;
+    if (!fitted) {
+        fitted = scaledBitmap(shown, facts.bmWidth, facts.bmHeight, width);
+        // Without a drawn copy the page keeps the banner as it is.
+        if (!fitted) return;
+        fittedBanners.push_back({facts.bmWidth, facts.bmHeight, width, fitted});
+    }
+    // A static control takes the size of its bitmap.
+    plat::SendMessageA(banner, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(fitted));
+    plat::SetWindowPos(banner, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void focusControl(HWND page, int id) {
+    HWND control = plat::GetDlgItem(page, id);
+    if (control) plat::SendMessageA(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+}
+
+namespace {
 
 // A page that Windows cannot create (-1) counts as Back/Cancel: the user is left where the
 // wizard would lead after Back, never carried past a page that was not seen.
@@ -60,6 +147,8 @@ void openWelcome(HWND page) {
     std::string text = dialogText(page, IDC_WELCOME_VERSION, kVersionTextCapacity);
     plat::SetDlgItemTextA(page, IDC_WELCOME_VERSION, welcomeVersionText(text).c_str());
     createHeadlineFont(page);
+    fitBanner(page);
+    focusControl(page, IDOK);
     if (installState.silent) plat::PostMessageA(page, WM_COMMAND, IDOK, 0);
 }
 
@@ -89,6 +178,14 @@ void openLicence(HWND page) {
     plat::SendDlgItemMessageA(page, IDC_LICENSE_TEXT, EM_EXLIMITTEXT, 0,
                               static_cast<LPARAM>(limit));
     plat::SetDlgItemTextA(page, IDC_LICENSE_TEXT, text.c_str());
+    // The user reads the terms from their start and scrolls them with the keyboard; Enter
+    // still accepts (the default button). Given the focus the usual way, the control would
+    // select its whole text.
+    HWND terms = plat::GetDlgItem(page, IDC_LICENSE_TEXT);
+    if (terms) {
+        plat::SetFocus(terms);
+        plat::SendMessageA(terms, EM_SETSEL, 0, 0);
+    }
 }
 
 void openType(HWND page) {
@@ -102,6 +199,8 @@ void openType(HWND page) {
     else if (s.updateType)
         checked = IDC_TYPE_UPDATE;
     plat::CheckRadioButton(page, IDC_TYPE_COMPLETE, IDC_TYPE_TRANSFER, checked);
+    fitBanner(page);
+    focusControl(page, IDOK);
 }
 
 void leaveType(HWND page) {
@@ -118,6 +217,7 @@ void openProgress(HWND page) {
     plat::SendDlgItemMessageA(page, IDC_PROGRESS_BAR, PBM_SETPOS, 0, 0);
     setPageIcon(page);
     keepProgressTexts(page);
+    fitBanner(page);
 }
 
 }  // namespace
@@ -173,7 +273,7 @@ INT_PTR CALLBACK welcomePageProc(HWND page, UINT message, WPARAM w, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
             openWelcome(page);
-            return TRUE;
+            return FALSE;  // the page has set its focus
         case WM_COMMAND:
             switch (LOWORD(w)) {
                 case IDOK:
@@ -205,7 +305,7 @@ INT_PTR CALLBACK licencePageProc(HWND page, UINT message, WPARAM w, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
             openLicence(page);
-            return TRUE;
+            return FALSE;  // the page has set its focus
         case WM_COMMAND:
             switch (LOWORD(w)) {
                 case IDOK:
@@ -228,7 +328,7 @@ INT_PTR CALLBACK typePageProc(HWND page, UINT message, WPARAM w, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
             openType(page);
-            return TRUE;
+            return FALSE;  // the page has set its focus
         case WM_COMMAND:
             switch (LOWORD(w)) {
                 case IDOK:
@@ -255,7 +355,9 @@ INT_PTR CALLBACK modePageProc(HWND page, UINT message, WPARAM w, LPARAM) {
             setCaption(page);
             // Always the recommended mode, whatever was chosen before.
             plat::CheckRadioButton(page, IDC_MODE_MODERN, IDC_MODE_CLASSIC, IDC_MODE_MODERN);
-            return TRUE;
+            fitBanner(page);
+            focusControl(page, IDOK);
+            return FALSE;  // the page has set its focus
         case WM_COMMAND:
             switch (LOWORD(w)) {
                 case IDOK:
@@ -291,6 +393,9 @@ INT_PTR CALLBACK progressPageProc(HWND page, UINT message, WPARAM w, LPARAM l) {
                                               static_cast<WPARAM>(l), 0);
                     return TRUE;
                 case IDCANCEL:
+                    // The window's close box asks too while the button is disabled (a started
+                    // program is being waited for, which Cancel could not stop).
+                    if (!plat::IsWindowEnabled(plat::GetDlgItem(page, IDCANCEL))) return TRUE;
                     plat::DestroyWindow(page);
                     if (installState.progressWindow == page) installState.progressWindow = nullptr;
                     installState.diskCount = 0;
@@ -306,4 +411,13 @@ HWND createProgressPage() {
                                          progressPageProc, 0);
     installState.progressWindow = page;
     return page;
+}
+
+DWORD runProgramAndWait(std::string_view commandLine) {
+    HWND page = installState.progressWindow;
+    HWND cancel = page ? plat::GetDlgItem(page, IDCANCEL) : nullptr;
+    bool wasEnabled = cancel && !plat::EnableWindow(cancel, FALSE);
+    DWORD result = runProgram(commandLine, "", SW_SHOWNORMAL, true);
+    if (wasEnabled && plat::IsWindow(cancel)) plat::EnableWindow(cancel, TRUE);
+    return result;
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 INT_PTR CALLBACK welcomePageProc(HWND page, UINT message, WPARAM w, LPARAM l);
 INT_PTR CALLBACK licencePageProc(HWND page, UINT message, WPARAM w, LPARAM l);
@@ -34,6 +35,21 @@ INT_PTR showModePage();
 // The progress page of the copy phase, modeless and without owner, kept in progressWindow.
 // Its Cancel closes it and sets diskCount to 0, which the copy phase reads as "cancelled".
 HWND createProgressPage();
+
+// Starts a program in the installer's current folder, shown normally, and waits for its end
+// (runProgram). The pages stay painted meanwhile; the progress page's Cancel, which could not
+// stop that program, is disabled until it has ended.
+DWORD runProgramAndWait(std::string_view commandLine);
+
+// ---- What every large page does when it opens ----
+
+// The banner (bitmap 141) spans the page's width: drawn anew to the width of the page when
+// the dialog's units come out wider or narrower than the bitmap (another font size or DPI).
+void fitBanner(HWND page);
+
+// Gives a control the keyboard focus as the dialog manager does (a push button becomes the
+// default button while it has the focus). The page's WM_INITDIALOG then returns FALSE.
+void focusControl(HWND page, int id);
 
 // ---- Parts of the pages that the wizard and tests use on their own ----
 

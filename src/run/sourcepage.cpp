@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "run/destpage.h"
+#include "run/pages.h"
 #include "settings/collect.h"
 #include "target/inspection.h"
 #include "target/layout.h"
@@ -232,6 +233,9 @@ void startPage(HWND page) {
     plat::SetClassLongA(page, GCL_HICON,
                         static_cast<LONG>(reinterpret_cast<LONG_PTR>(
                             plat::LoadIconA(s.instance, IDI_INSTALLER))));
+    fitBanner(page);
+    // The user picks the installation first.
+    focusControl(page, IDC_SOURCE_LIST);
     // Nobody chooses in a silent run: the page collects from the entry it preselects, or,
     // with nothing to collect from, leads back.
     if (s.silent) {
@@ -248,7 +252,7 @@ INT_PTR CALLBACK updateSourcePageProc(HWND page, UINT message, WPARAM w, LPARAM)
     switch (message) {
         case WM_INITDIALOG:
             startPage(page);
-            return TRUE;
+            return FALSE;  // the page has set its focus
         case WM_COMMAND:
             // Input that was queued before the collection started is not acted on.
             if (sourcePage.collecting) return TRUE;

@@ -7,6 +7,7 @@
 #include "integration/launcher.h"
 #include "integration/registry.h"
 #include "platform/platform.h"
+#include "run/pages.h"
 
 #include <cctype>
 #include <string>
@@ -110,7 +111,7 @@ bool fileExists(const std::string& path) {
 
 void runRedistributable(const char* fileName) {
     std::string program = installState.systemFolder + "hilfen\\" + fileName;
-    runProgram(programCommand(program, kRuntimeArguments), "", SW_SHOWNORMAL, true);
+    runProgramAndWait(programCommand(program, kRuntimeArguments));
 }
 
 }  // namespace

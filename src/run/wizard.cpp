@@ -128,6 +128,21 @@ Step sourceStep() {
     return typePageApplies() ? Step::type : backToWelcome();
 }
 
+// The mode page is shown (and not decided without it).
+bool modePageApplies() {
+    const InstallState& s = state();
+    if (s.educationVersion) return false;
+    if (s.updateType && !bothKindsFound()) return false;
+    return !s.switchModern && !s.switchClassic && !s.silent;
+}
+
+// The page seen before the mode step: the update-source page of a data transfer, else the
+// type page where it could have been shown, else the welcome page.
+Step beforeModeStep() {
+    if (state().collectFromExisting && !state().educationVersion) return Step::source;
+    return typePageApplies() ? Step::type : backToWelcome();
+}
+
 Step modeStep() {
     InstallState& s = state();
     if (s.educationVersion) {
@@ -160,11 +175,20 @@ Step destinationStep() {
     INT_PTR result = showDestinationPage();
     if (result == 1) return Step::afterDestination;
     if (result == kDestinationRefused) return runOver(kExitFailed);
-    if (s.educationVersion && !s.switchUpdate && !s.switchComplete) return Step::type;
-    if (!s.updateType) return Step::mode;
-    if (bothKindsFound() && !s.switchClassic && !s.silent && !s.switchModern) return Step::mode;
-    if (typePageApplies()) return Step::type;
-    return backToWelcome();
+    // Back leads to a page the user saw: a step decided without its page (the mode given by
+    // a switch or a /t: target, the education version) would only lead here again.
+    Step back = Step::welcome;
+    if (s.educationVersion && !s.switchUpdate && !s.switchComplete)
+        back = Step::type;
+    else if (!s.updateType)
+        back = Step::mode;
+    else if (bothKindsFound() && !s.switchClassic && !s.silent && !s.switchModern)
+        back = Step::mode;
+    else if (typePageApplies())
+        back = Step::type;
+    if (back == Step::mode && !modePageApplies()) return beforeModeStep();
+    if (back == Step::type && !typePageApplies()) return backToWelcome();
+    return back == Step::welcome ? backToWelcome() : back;
 }
 
 // The destination could not be used after all: back to its page, where the user can pick

@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "base/primitives.h"
 #include "base/state.h"
+#include "base/windowmessages.h"
 #include "platform/platform.h"
 
 #include <commctrl.h>
@@ -178,6 +179,11 @@ struct Progress {
     void set(int64_t position) const {
         if (bar) plat::SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
     }
+    // A tree worked on with a bar is shown on a page (a collection can take minutes): the
+    // page is kept painted between the files.
+    void serve() const {
+        if (bar) servePendingMessages();
+    }
 };
 
 bool deleteTreeLeavingRest(std::string_view operation, std::string_view folder,
@@ -219,6 +225,7 @@ bool deleteTreeLeavingRest(std::string_view operation, std::string_view folder,
         progress.set(p + k * 3 * span / (4 * count));
         FtnDelFileInDIR(0, current, "*.*", FailedDelete::deleteAtRestart);
         if (!removeFolder(current)) deleteAtRestart(withoutBackslash(current));
+        progress.serve();
     }
     progress.set(progress.end);
     return true;
@@ -281,7 +288,10 @@ bool copyTree(std::string_view operation, std::string_view source, std::string_v
         std::string targetFolder = std::string(target) + folder.substr(source.size());
         createPath(targetFolder);
         if (j % 10 == 0) progress.set(p + j * 7 * span / (8 * count));
-        for (const ListedEntry& file : files) ftnfco(folder + file.name, targetFolder + file.name);
+        for (const ListedEntry& file : files) {
+            ftnfco(folder + file.name, targetFolder + file.name);
+            progress.serve();
+        }
     }
     progress.set(progress.end);
     return true;

@@ -784,6 +784,63 @@ TEST(DestinationPage, CancelOnTheVersionQuestionKeepsThePageOpen) {
     EXPECT_EQ(plat::messageBoxLog().size(), 1u);
 }
 
+// ---- Shown again ---------------------------------------------------------------------------------
+
+namespace {
+
+struct ReturnCase {
+    const char* name;
+    bool modern;
+    bool leaveWithNext;  // else with Back
+    const char* typed;   // a name typed into the list's edit field, or
+    const char* picked;  // an entry picked from the list
+    bool modernWhenShownAgain;
+    const char* shownAgain;  // the list's text when the page is shown again
+    const char* target;      // below the program-files folder (modern) or as it stands
+};
+
+const ReturnCase kReturnCases[] = {
+    {"TypedNameAfterNext", true, true, "Quilno\\Mine", nullptr, true, "Quilno\\Mine",
+     "\\Quilno\\Mine"},
+    {"PickedNameAfterNext", true, true, nullptr, "Quilno\\23", true, "Quilno\\23", "\\Quilno\\23"},
+    {"TypedNameAfterBack", true, false, "Quilno Work", nullptr, true, "Quilno Work",
+     "\\Quilno Work"},
+    {"PickedDriveAfterBack", false, false, nullptr, kLabelD, false, kLabelD, "D:\\Quilno"},
+    // Chosen in the other mode: the page offers its defaults.
+    {"DriveOfTheOtherMode", false, false, nullptr, kLabelD, true, "Quilno", "\\Quilno"},
+    {"NameOfTheOtherMode", true, false, "Quilno\\Mine", nullptr, false, kLabelC, "C:\\Quilno"},
+};
+
+class ShownAgain : public ::testing::TestWithParam<ReturnCase> {};
+
+}  // namespace
+
+TEST_P(ShownAgain, ShowsWhatTheUserChoseWhenHeLeftIt) {
+    const ReturnCase& c = GetParam();
+    Folders f = scratchFolders();
+    c.modern ? modernNew() : classicNew();
+    showWith([&](HWND page) {
+        if (c.typed) type(page, c.typed);
+        if (c.picked) pick(page, c.picked);
+        PageDriver::press(page, c.leaveWithNext ? IDOK : IDCANCEL);
+    });
+
+    c.modernWhenShownAgain ? modernNew() : classicNew();
+    std::string shown, path;
+    showWith([&](HWND page) {
+        shown = PageDriver::text(page, IDC_TARGET_LIST);
+        path = PageDriver::text(page, IDC_TARGET_PATH);
+        PageDriver::press(page, IDCANCEL);
+    });
+    std::string target = c.modernWhenShownAgain ? f.pf64 + c.target : c.target;
+    EXPECT_EQ(shown, c.shownAgain);
+    EXPECT_EQ(path, target);
+    EXPECT_EQ(installState.targetFolder, target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, ShownAgain, ::testing::ValuesIn(kReturnCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Write test --------------------------------------------------------------------------------
 
 TEST(DestinationPage, NextCreatesTheTargetAndLeavesNoTestFile) {

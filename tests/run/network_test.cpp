@@ -101,6 +101,41 @@ TEST(NetworkDialog, OpensInClassicModeAndReturnsZero) {
     EXPECT_EQ(driver.opened()[0].id, IDD_NETWORK);
 }
 
+// Help in either dialog opens the installation help page of the installation's language, as
+// the wizard pages do.
+TEST(NetworkDialogs, HelpOpensTheInstallationHelp) {
+    struct HelpCase {
+        bool modern;
+        int dialog;
+        int languageCode;
+        const char* path;
+    };
+    const HelpCase cases[] = {{false, IDD_NETWORK, 440, "/en-gb/"},
+                              {false, IDD_NETWORK, 490, "/de-de/"},
+                              {true, IDD_NETWORK_MODERN, 330, "/en-gb/"},
+                              {true, IDD_NETWORK_MODERN, 410, "/de-de/"}};
+    for (const HelpCase& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        SCOPED_TRACE(c.languageCode);
+        plat::recordLaunches(true);
+        c.modern ? modernMode() : classicMode();
+        installState.languageCode = c.languageCode;
+        PageDriver driver;
+        driver.on(c.dialog, [&](HWND page) {
+            pressNow(page, IDC_HELP_BUTTON);
+            PageDriver::press(page, IDOK);
+        });
+        EXPECT_EQ(showNetworkDialog(nullptr), 0);
+        EXPECT_EQ(driver.opened().size(), 1u);
+        ASSERT_EQ(plat::launchLog().size(), 1u);
+        const plat::LaunchRecord& r = plat::launchLog()[0];
+        EXPECT_EQ(r.api, "WinExec");
+        EXPECT_NE(r.commandLine.find(c.path), std::string::npos) << r.commandLine;
+        EXPECT_NE(r.commandLine.find("Quilno_installieren_und_einrichten.htm"), std::string::npos)
+            << r.commandLine;
+    }
+}
+
 TEST(NetworkDialog, OffersFixedAndNetworkDrivesInEveryListWithEverythingOff) {
     classicMode();
     std::vector<std::vector<std::string>> lists;

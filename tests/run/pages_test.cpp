@@ -5,9 +5,12 @@
 
 #include "base/state.h"
 #include "base/texts.h"
+#include "integration/launcher.h"
 #include "machine.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
+#include "run/destpage.h"
+#include "run/sourcepage.h"
 #include "support/pagedriver.h"
 #include "support/testenv.h"
 
@@ -24,6 +27,24 @@ bool checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHE
 void click(HWND page, int id) {
     // As the user does it: the radio button is checked, then the page reads it.
     SendMessageA(GetDlgItem(page, id), BM_CLICK, 0, 0);
+}
+
+// The static control that shows a bitmap, and the size of that bitmap.
+HWND bannerOf(HWND page) {
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) return child;
+    return nullptr;
+}
+SIZE bitmapSize(HWND banner) {
+    BITMAP facts{};
+    HGDIOBJ bitmap = reinterpret_cast<HGDIOBJ>(SendMessageA(banner, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    if (!bitmap || !GetObjectA(bitmap, sizeof facts, &facts)) return SIZE{0, 0};
+    return SIZE{facts.bmWidth, facts.bmHeight};
+}
+int clientWidth(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return r.right - r.left;
 }
 
 std::string helpAddressOpened() {
@@ -493,6 +514,67 @@ TEST(ProgressPage, CancelClosesThePageSetsDiskCountZeroAndKeepsTheTexts) {
     EXPECT_EQ(progressText(IDC_MSG_START_COPY), "Click OK to start installing files.");
 }
 
+// ---- Waiting for a started program --------------------------------------------------------
+
+namespace {
+
+struct WaitWatch {
+    WNDPROC pageProcedure = nullptr;
+    int paints = 0;
+    int ticks = 0;
+    int ticksWithCancelEnabled = 0;
+};
+WaitWatch watch;
+
+LRESULT CALLBACK countingProcedure(HWND page, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_PAINT) ++watch.paints;
+    return CallWindowProcA(watch.pageProcedure, page, message, w, l);
+}
+
+// As Windows does when another window has covered the page: it must be drawn again.
+void CALLBACK coverPage(HWND page, UINT, UINT_PTR, DWORD) {
+    ++watch.ticks;
+    if (IsWindowEnabled(GetDlgItem(page, IDCANCEL))) ++watch.ticksWithCancelEnabled;
+    InvalidateRect(page, nullptr, TRUE);
+}
+
+}  // namespace
+
+// While the installer waits for a program it started (the runtime installer, the
+// configuration program), the progress page keeps being painted, and its Cancel, which could
+// not stop that program, is disabled until the program has ended.
+TEST(ProgressPage, IsPaintedWhileAStartedProgramRunsAndItsCancelWaits) {
+    plat::recordLaunches(false);
+    watch = WaitWatch();
+    PageDriver driver;
+    driver.on(IDD_PROGRESS, [](HWND) {});
+    HWND page = createProgressPage();
+    ASSERT_NE(page, nullptr);
+    watch.pageProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&countingProcedure)));
+    char self[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    SetTimer(page, 1, 100, &coverPage);
+
+    DWORD start = GetTickCount();
+    EXPECT_EQ(runProgramAndWait(programCommand(self, "--wait-then-end 3000")), 0u);
+    DWORD waited = GetTickCount() - start;
+    KillTimer(page, 1);
+
+    EXPECT_GE(waited, 2500u);
+    EXPECT_GE(watch.ticks, 10) << "the page's timer did not run while the program ran";
+    EXPECT_GE(watch.paints, 10) << "the page was not painted while the program ran";
+    EXPECT_EQ(watch.ticksWithCancelEnabled, 0);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDCANCEL)));
+
+    // The window's close box asks for Cancel too: not while a program is waited for.
+    EnableWindow(GetDlgItem(page, IDCANCEL), FALSE);
+    SendMessageA(page, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(IsWindow(page));
+    EXPECT_EQ(installState.diskCount, 1);
+    DestroyWindow(page);
+}
+
 // ---- Every language: licence terms and help follow the template's language code -------
 
 TEST(LanguagesPages, LicenceAndHelpFollowTheLanguageCode) {
@@ -522,4 +604,107 @@ TEST(LanguagesPages, LicenceAndHelpFollowTheLanguageCode) {
     EXPECT_NE(shown.find(german ? "Deutsche" : "English"), std::string::npos) << shown;
     EXPECT_NE(helpAddressOpened().find(german ? "/de-de/" : "/en-gb/"), std::string::npos)
         << helpAddressOpened();
+}
+
+// ---- Every language: where the keyboard starts on each page -----------------------------
+
+namespace {
+
+struct FocusCase {
+    const char* name;
+    int dialog;
+    INT_PTR (*show)();
+    int focused;  // the control a user meets first: the default button or the first choice
+};
+
+const FocusCase kFocusCases[] = {
+    {"Welcome", IDD_WELCOME, showWelcomePage, IDOK},
+    {"LicenceTerms", IDD_LICENSE, showLicencePage, IDC_LICENSE_TEXT},
+    {"Type", IDD_TYPE, showTypePage, IDOK},
+    {"Mode", IDD_MODE, showModePage, IDOK},
+    {"Destination", IDD_DESTINATION, showDestinationPage, IDC_TARGET_LIST},
+    {"UpdateSource", IDD_UPDATE_SOURCE, showUpdateSourcePage, IDC_SOURCE_LIST},
+};
+
+}  // namespace
+
+// Space or Enter right after a page opens must lead on, never end the installer: the focus
+// is on Next (Accept) or on the list the user fills in first, Next stays the default button,
+// and the licence terms are not all selected.
+TEST(LanguagesPages, EveryPageOpensWithTheFocusWhereTheUserStarts) {
+    machine::Folders folders = machine::useScratchMachine();
+    machine::answerClassicDrive(DRIVE_FIXED);  // a candidate on the update-source page
+    ASSERT_NE(LoadLibraryA("RICHED20.DLL"), nullptr);
+    std::string package = folders.root + "pack";
+    installState.packageFolder = package;
+    testenv::writeFile(package + "\\Quilno\\EN_LicenseTerms.rtf",
+                       "{\\rtf1 English terms\\par second line}\r\n");
+    testenv::writeFile(package + "\\Quilno\\DE_LicenseTerms.rtf",
+                       "{\\rtf1 Deutsche Terms\\par zweite Zeile}\r\n");
+    installState.modernPaths = true;
+    for (const FocusCase& c : kFocusCases) {
+        SCOPED_TRACE(c.name);
+        int focused = -1, defaultButton = -1, defaultId = -1, pageWidth = 0, bannerWidth = 0;
+        DWORD selectionStart = 1, selectionEnd = 1;
+        PageDriver driver;
+        driver.on(c.dialog, [&](HWND page) {
+            PageDriver::whenShown(page, [&](HWND shown) {
+                pageWidth = clientWidth(shown);
+                if (HWND banner = bannerOf(shown)) bannerWidth = bitmapSize(banner).cx;
+                focused = PageDriver::focusedControl(shown);
+                defaultButton = PageDriver::defaultButton(shown);
+                defaultId = LOWORD(SendMessageA(shown, DM_GETDEFID, 0, 0));
+                SendDlgItemMessageA(shown, IDC_LICENSE_TEXT, EM_GETSEL,
+                                    reinterpret_cast<WPARAM>(&selectionStart),
+                                    reinterpret_cast<LPARAM>(&selectionEnd));
+                PageDriver::press(shown, IDCANCEL);
+            });
+        });
+        c.show();
+        EXPECT_EQ(focused, c.focused);
+        EXPECT_EQ(defaultButton, IDOK);
+        EXPECT_EQ(defaultId, IDOK);
+        if (c.dialog == IDD_LICENSE) {
+            EXPECT_EQ(selectionStart, 0u);
+            EXPECT_EQ(selectionEnd, 0u);
+        } else {
+            EXPECT_EQ(bannerWidth, pageWidth) << "the banner does not span the page";
+        }
+    }
+}
+
+// The banner is drawn for one font size; wherever the dialog units come out wider (a larger
+// font, a higher DPI) or narrower, it is drawn anew to the page's width, in proportion.
+TEST(Banner, SpansThePageAtEveryWidth) {
+    machine::useScratchMachine();
+    for (int change : {80, 200, -60}) {
+        SCOPED_TRACE(change);
+        SIZE original{}, fitted{};
+        RECT place{};
+        int width = 0;
+        PageDriver driver;
+        driver.on(IDD_WELCOME, [&](HWND page) {
+            HWND banner = bannerOf(page);
+            ASSERT_NE(banner, nullptr);
+            RECT window{};
+            GetWindowRect(page, &window);
+            SetWindowPos(page, nullptr, 0, 0, window.right - window.left + change,
+                         window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
+            width = clientWidth(page);
+            original = bitmapSize(banner);
+            fitBanner(page);
+            fitted = bitmapSize(banner);
+            GetWindowRect(banner, &place);
+            MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&place), 2);
+            PageDriver::press(page, IDCANCEL);
+        });
+        showWelcomePage();
+        EXPECT_NE(original.cx, width) << "the page's width did not change";
+        EXPECT_EQ(fitted.cx, width);
+        EXPECT_EQ(fitted.cy, (60 * width + 250) / 500);  // the artwork is 500 x 60
+        EXPECT_EQ(place.left, 0);
+        EXPECT_EQ(place.top, 0);
+        EXPECT_EQ(place.right, width);
+        EXPECT_EQ(place.bottom, fitted.cy);
+    }
 }

@@ -131,6 +131,7 @@ struct BackCase {
     // The pages in the order they must open, each with what the user does there; the walk
     // always ends with Back on the welcome page.
     std::vector<std::pair<int, Act>> walk;
+    const char* switches = "";
 };
 
 const BackCase kBackCases[] = {
@@ -157,6 +158,24 @@ const BackCase kBackCases[] = {
      {{W, kNext}, {L, kNext}, {D, kBack}, {W, kBack}}},
     {"DestinationOfTheEducationVersionGoesToTheTypeStep", kClassic, {"educate"},
      {{W, kNext}, {L, kNext}, {T, kComplete}, {D, kBack}, {T, kBack}, {W, kBack}}},
+    // A step decided without its page is passed over: Back leads to the page seen before,
+    // never to the destination page again.
+    {"DestinationWithTheModeOfASwitchShowsTheWelcomePage", kNone, {},
+     {{W, kNext}, {L, kNext}, {D, kBack}, {W, kBack}}, "/modern"},
+    {"DestinationWithTheClassicSwitchShowsTheWelcomePage", kNone, {},
+     {{W, kNext}, {L, kNext}, {D, kBack}, {W, kBack}}, "/classic"},
+    {"DestinationWithATargetNameShowsTheWelcomePage", kNone, {},
+     {{W, kNext}, {L, kNext}, {D, kBack}, {W, kBack}}, "/t:Quilno"},
+    {"DestinationWithATargetDriveShowsTheWelcomePage", kNone, {},
+     {{W, kNext}, {L, kNext}, {D, kBack}, {W, kBack}}, "/t:C:\\Quilno"},
+    {"DestinationOfTheEducationVersionWithoutAnInstallationShowsTheWelcomePage", kNone,
+     {"educate"}, {{W, kNext}, {L, kNext}, {D, kBack}, {W, kBack}}},
+    {"DestinationWithTheModeOfASwitchBesideAnotherShowsTheTypePage", kClassic, {},
+     {{W, kNext}, {L, kNext}, {T, kComplete}, {D, kBack}, {T, kBack}, {W, kBack}}, "/modern"},
+    {"DestinationWithTheModeOfASwitchAfterCollectingShowsTheUpdateSourcePage", kClassic, {},
+     {{W, kNext}, {L, kNext}, {T, kTransfer}, {S, kNext}, {D, kBack}, {S, kBack}, {T, kBack},
+      {W, kBack}},
+     "/classic"},
 };
 
 }  // namespace wizardcases
@@ -192,7 +211,7 @@ TEST_P(BackFrom, LeadsToThePageBefore) {
                 break;
         }
     }
-    EXPECT_EQ(run(), kExitCancelled);
+    EXPECT_EQ(run(c.switches), kExitCancelled);
     EXPECT_EQ(pages(), expected);
 }
 
@@ -530,6 +549,30 @@ TEST_F(Wizard, ResumedAtTheDestinationPageKeepsEveryChoice) {
     EXPECT_EQ(runWizard(WizardStart::destination), WizardEnd::runOver);
     EXPECT_EQ(installState.exitCode, kExitCancelled);
     EXPECT_FALSE(installLogOpen());  // the first attempt's log is not left open
+}
+
+// Sent back by the copy phase (Cancel at the first confirmation), the user finds the folder
+// he typed, not the suggestion: Next installs where he asked.
+TEST_F(Wizard, ResumedAtTheDestinationPageShowsTheTypedFolder) {
+    driver_.once(W, next);
+    driver_.on(L, next);
+    driver_.on(M, next);
+    driver_.once(D, [](HWND page) {
+        SetDlgItemTextA(page, IDC_TARGET_LIST, "Quilno\\Eigene");
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_TARGET_LIST, CBN_EDITCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_TARGET_LIST)));
+        next(page);
+    });
+    ASSERT_EQ(run(), kExitDone);
+
+    std::string shown;
+    driver_.once(D, [&](HWND page) {
+        shown = PageDriver::text(page, IDC_TARGET_LIST);
+        next(page);
+    });
+    EXPECT_EQ(runWizard(WizardStart::destination), WizardEnd::destination);
+    EXPECT_EQ(shown, "Quilno\\Eigene");
+    EXPECT_EQ(installState.systemFolder, folders_.programFiles64 + "\\Quilno\\Eigene\\");
 }
 
 // ---- Measurement systems of a classic update -----------------------------------------

@@ -46,9 +46,19 @@ public:
     static std::string caption(HWND page);
     // Posts a button press (WM_COMMAND with the id), handled once the page runs its loop.
     static void press(HWND page, int controlId);
+    // Runs `action` once the page runs its own message loop: Windows has shown the page and
+    // put the keyboard focus where the page left it.
+    static void whenShown(HWND page, Action action);
+    // The id of the control that has the keyboard focus (of the combo box whose edit field
+    // has it); 0 when no control of the page has it.
+    static int focusedControl(HWND page);
+    // The id of the push button drawn as the default button (BS_DEFPUSHBUTTON); 0 when none.
+    static int defaultButton(HWND page);
 
 private:
     static LRESULT CALLBACK hook(int code, WPARAM w, LPARAM l);
+    static void CALLBACK timerFired(HWND page, UINT message, UINT_PTR id, DWORD time);
+    static std::map<UINT_PTR, Action> shownActions_;
     void pageOpened(HWND page);
 
     std::map<int, Action> always_;

@@ -7,6 +7,7 @@
 #include "support/testenv.h"
 
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,12 @@ class InstallerTestListener : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A copy of a test program started this way stands in for a program that runs a while
+    // (a runtime installer, a configuration program): it waits the given milliseconds, ends.
+    if (argc == 3 && std::string(argv[1]) == "--wait-then-end") {
+        Sleep(static_cast<DWORD>(std::stoul(argv[2])));
+        return 0;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new InstallerTestListener);
     return RUN_ALL_TESTS();
