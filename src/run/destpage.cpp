@@ -491,6 +491,7 @@ INT_PTR CALLBACK destinationPageProc(HWND page, UINT message, WPARAM w, LPARAM) 
 }
 
 INT_PTR showDestinationPage() {
-    return plat::DialogBoxParamA(installState.instance, IDD_DESTINATION, nullptr,
-                                 destinationPageProc, 0);
+    return pageResult(plat::DialogBoxParamA(installState.instance, IDD_DESTINATION, nullptr,
+                                            destinationPageProc, 0),
+                      IDD_DESTINATION);
 }

@@ -1,5 +1,6 @@
 #include "run/pages.h"
 
+#include "base/installlog.h"
 #include "base/primitives.h"
 #include "base/state.h"
 #include "base/textfile.h"
@@ -108,6 +109,14 @@ void fitBanner(HWND page) {
     plat::SetWindowPos(banner, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+INT_PTR pageResult(INT_PTR result, int templateId) {
+    if (result != -1) return result;
+    writeLogLine("Page could not be shown: " + std::to_string(templateId) + " (error " +
+                 std::to_string(plat::GetLastError()) + ")");
+    installState.pageNotShown = true;
+    return 0;
+}
+
 void focusControl(HWND page, int id) {
     HWND control = plat::GetDlgItem(page, id);
     if (control) plat::SendMessageA(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
@@ -118,8 +127,9 @@ namespace {
 // A page that Windows cannot create (-1) counts as Back/Cancel: the user is left where the
 // wizard would lead after Back, never carried past a page that was not seen.
 INT_PTR showModal(int templateId, DLGPROC procedure) {
-    INT_PTR result =
-        plat::DialogBoxParamA(installState.instance, templateId, nullptr, procedure, 0);
+    INT_PTR result = pageResult(
+        plat::DialogBoxParamA(installState.instance, templateId, nullptr, procedure, 0),
+        templateId);
     return result == 1 ? 1 : 0;
 }
 

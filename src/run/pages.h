@@ -19,6 +19,10 @@ INT_PTR CALLBACK progressPageProc(HWND page, UINT message, WPARAM w, LPARAM l);
 // package's version, confirms itself in a silent run. Next reads the messages of the later
 // checks and looks for existing installations (classicInstallationFound,
 // registeredInstallationFound).
+// The result of a page's DialogBoxParamA: -1 (Windows could not create the page) is logged
+// and remembered for the exit code (pageNotShown), and counts as Back/Cancel (0).
+INT_PTR pageResult(INT_PTR result, int templateId);
+
 INT_PTR showWelcomePage();
 
 // Licence terms of the installation's language, read from the package. Needs the rich-edit

@@ -279,8 +279,9 @@ INT_PTR showUpdateSourcePage() {
     if (installState.educationVersion) return 0;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
     plat::InitCommonControlsEx(&controls);
-    INT_PTR result = plat::DialogBoxParamA(installState.instance, IDD_UPDATE_SOURCE, nullptr,
-                                           updateSourcePageProc, 0);
+    INT_PTR result = pageResult(plat::DialogBoxParamA(installState.instance, IDD_UPDATE_SOURCE,
+                                                      nullptr, updateSourcePageProc, 0),
+                                IDD_UPDATE_SOURCE);
     // A page that could not be shown leads back, as Back does.
     return result == 1 ? 1 : 0;
 }

@@ -56,6 +56,9 @@ bool typePageApplies() {
 }
 
 Step runOver(int exitCode) {
+    // Nobody cancelled when a page could not even be shown: a deployment tool must see a
+    // failure, and the log names the page.
+    if (exitCode == kExitCancelled && state().pageNotShown) exitCode = kExitFailed;
     state().exitCode = exitCode;
     return Step::runOver;
 }

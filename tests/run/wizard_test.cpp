@@ -254,7 +254,7 @@ TEST_F(Wizard, NewInstallationWithDataTransferCollectsThenAsksModeAndDestination
 
 TEST_F(Wizard, SilentWithoutAnInstallationShowsOnlyTheWelcomeAndDestinationPages) {
     driver_.on(W, nothing);  // confirms itself
-    driver_.on(D, next);     // five suggested names: the page waits for the user
+    driver_.on(D, next);     // five suggested names: the first is taken (Next changes nothing)
     EXPECT_EQ(run("/silent"), kExitDone);
     EXPECT_EQ(pages(), (Pages{W, D}));
     EXPECT_FALSE(installState.updateType);
@@ -461,6 +461,39 @@ TEST_P(SilentEnds, AreLoggedInsteadOfShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Notices, SilentEnds, ::testing::ValuesIn(wizardcases::kSilentEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A page that Windows cannot create: nobody cancelled, so the run fails (1603) instead of
+// telling a deployment tool that the user did, and the log names the page.
+struct UnshownPage {
+    const char* name;
+    const char* switches;
+    int page;
+};
+
+class PageNotShown : public Wizard, public ::testing::WithParamInterface<UnshownPage> {};
+
+TEST_P(PageNotShown, EndsTheRunAsFailedAndLogsThePage) {
+    const UnshownPage& c = GetParam();
+    plat::injectFault("DialogBoxParamA", ERROR_NOT_ENOUGH_MEMORY, std::to_string(c.page));
+    driver_.on(W, nothing);  // a silent welcome page confirms itself
+    EXPECT_EQ(run(c.switches), kExitFailed);
+    EXPECT_TRUE(plat::messageBoxLog().empty()) << testenv::shownMessages();
+    if (std::string(c.switches).find("/silent") == std::string::npos) return;
+    // A silent run that fails keeps its log, made at its end when no page made it.
+    ASSERT_TRUE(testenv::exists(installState.logFileName)) << installState.logFileName;
+    std::string log = testenv::readFile(installState.logFileName);
+    EXPECT_NE(log.find("Page could not be shown: " + std::to_string(c.page) + " (error 8)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("(exit code 1603)"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageNotShown,
+                         ::testing::Values(UnshownPage{"Welcome", "", IDD_WELCOME},
+                                           UnshownPage{"SilentWelcome", "/silent", IDD_WELCOME},
+                                           UnshownPage{"SilentDestination", "/silent /t:Quilno",
+                                                       IDD_DESTINATION}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Wizard, MissingRichEditLibraryIsReported) {
