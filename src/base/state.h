@@ -148,8 +148,8 @@ struct InstallState {
     // user went on with OK, since that medium's files are not all in place.
     bool copyCancelled = false;
     bool copyStoppedOnError = false;
-    // A wizard page that Windows could not create: the run leads back as after Back, but it
-    // must not end as cancelled by the user, whom nothing was shown.
+    // The last wizard page could not be created by Windows: the run leads back as after Back,
+    // but when that ends it, it must not end as cancelled by a user who was shown nothing.
     bool pageNotShown = false;
     // The register number of the other program variant's installation whose tree this run
     // moved into its system folder; 0 when none. Until the copy has ended normally that entry

@@ -110,6 +110,8 @@ void fitBanner(HWND page) {
 }
 
 INT_PTR pageResult(INT_PTR result, int templateId) {
+    // A page shown after one that failed is the user's again: a Cancel there is his.
+    installState.pageNotShown = result == -1;
     if (result != -1) return result;
     writeLogLine("Page could not be shown: " + std::to_string(templateId) + " (error " +
                  std::to_string(plat::GetLastError()) + ")");

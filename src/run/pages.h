@@ -20,7 +20,8 @@ INT_PTR CALLBACK progressPageProc(HWND page, UINT message, WPARAM w, LPARAM l);
 // checks and looks for existing installations (classicInstallationFound,
 // registeredInstallationFound).
 // The result of a page's DialogBoxParamA: -1 (Windows could not create the page) is logged
-// and remembered for the exit code (pageNotShown), and counts as Back/Cancel (0).
+// and remembered for the exit code until the next page is shown (pageNotShown), and counts as
+// Back/Cancel (0).
 INT_PTR pageResult(INT_PTR result, int templateId);
 
 INT_PTR showWelcomePage();

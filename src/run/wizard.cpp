@@ -56,8 +56,8 @@ bool typePageApplies() {
 }
 
 Step runOver(int exitCode) {
-    // Nobody cancelled when a page could not even be shown: a deployment tool must see a
-    // failure, and the log names the page.
+    // Nobody cancelled when the run ends because a page could not be shown: a deployment tool
+    // must see a failure, and the log names the page.
     if (exitCode == kExitCancelled && state().pageNotShown) exitCode = kExitFailed;
     state().exitCode = exitCode;
     return Step::runOver;
