@@ -27,6 +27,18 @@ LONG setNumber(const std::string& key, const char* name, DWORD value) {
                           static_cast<int>(key.size()));
 }
 
+// The bytes of a text value of an entry as stored (empty for a value of no bytes); false when
+// the entry or the value is not there.
+bool readText(const std::string& key, const char* name, std::string& text) {
+    char buffer[512] = {};
+    DWORD count = 0;
+    if (!GetRegKeyValue(key, name, buffer, count, static_cast<int>(key.size()),
+                        static_cast<int>(std::strlen(name)), sizeof buffer - 1))
+        return false;
+    text.assign(buffer, count < sizeof buffer ? count : sizeof buffer - 1);
+    return true;
+}
+
 // The location values of an entry, for the system folder (with its trailing backslash).
 void setLocation(const std::string& key, const std::string& version, const std::string& folder) {
     std::string location = folder.substr(0, folder.size() - 1);
@@ -98,12 +110,8 @@ bool uninstallEntryComplete(std::string_view systemFolder) {
     std::string key = std::string(installState.perUserInstall ? kUserRoot : kMachineRoot) +
                       fourDigits(static_cast<int16_t>(number));
     for (const char* name : {"DisplayName", "InstallLocation", "UninstallString"}) {
-        char buffer[512] = {};
-        DWORD count = 0;
-        if (!GetRegKeyValue(key, name, buffer, count, static_cast<int>(key.size()),
-                            static_cast<int>(std::strlen(name)), sizeof buffer - 1) ||
-            count == 0)
-            return false;
+        std::string value;
+        if (!readText(key, name, value) || value.empty()) return false;
     }
     return true;
 }
@@ -124,13 +132,9 @@ void MoveUninstallEntry(int number, std::string_view systemFolder) {
     std::string digits = fourDigits(static_cast<int16_t>(number));
     for (const char* root : {kMachineRoot, kUserRoot}) {
         std::string key = std::string(root) + digits;
-        char buffer[512] = {};
-        DWORD count = 0;
-        const char* name = "DisplayVersion";
-        if (!GetRegKeyValue(key, name, buffer, count, static_cast<int>(key.size()),
-                            static_cast<int>(std::strlen(name)), sizeof buffer - 1))
-            continue;  // no entry under this root
-        std::string shown(beforeNul(std::string_view(buffer, sizeof buffer - 1)));
+        std::string shown;
+        if (!readText(key, "DisplayVersion", shown)) continue;  // no entry under this root
+        shown = std::string(beforeNul(shown));
         std::string version = shown.substr(0, shown.find(kVersionSeparator));
         setLocation(key, version, folder);
     }

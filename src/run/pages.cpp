@@ -115,7 +115,6 @@ INT_PTR pageResult(INT_PTR result, int templateId) {
     if (result != -1) return result;
     writeLogLine("Page could not be shown: " + std::to_string(templateId) + " (error " +
                  std::to_string(plat::GetLastError()) + ")");
-    installState.pageNotShown = true;
     return 0;
 }
 

@@ -1,8 +1,10 @@
 #include "run/spacecheck.h"
 
+#include "base/filesearch.h"
 #include "base/primitives.h"
 #include "base/state.h"
 #include "platform/platform.h"
+#include "transfer/expansion.h"
 #include "transfer/routing.h"
 
 #include <cctype>
@@ -16,7 +18,7 @@ constexpr ULONGLONG kMegabyte = 1024 * 1024;
 ULONGLONG onClusters(ULONGLONG size) { return (size + kCluster - 1) / kCluster * kCluster; }
 
 std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    KleGro(text);
     return text;
 }
 
@@ -24,23 +26,21 @@ std::string upper(std::string text) {
 // upper-cased and relative to `root` length.
 void listTree(const std::string& folder, size_t rootLength,
               std::unordered_map<std::string, ULONGLONG>& files) {
-    WIN32_FIND_DATAA data;
-    HANDLE search = plat::FindFirstFileA((folder + "\\*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
-        std::string path = folder + "\\" + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    // A search of its own on each level: the levels below list while this one is open.
+    FolderSearch search;
+    ListedEntry entry;
+    for (int status = ftnfns4(search, kFindFirst, folder + "\\*", &entry); status == kFound;
+         status = ftnfns4(search, kFindNext, {}, &entry)) {
+        if (entry.name == "." || entry.name == "..") continue;
+        std::string path = folder + "\\" + entry.name;
+        if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
             // A link to another place is not part of the tree.
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            if (!(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT))
                 listTree(path, rootLength, files);
             continue;
         }
-        ULONGLONG size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        files[upper(path.substr(rootLength))] = size;
-    } while (plat::FindNextFileA(search, &data));
-    plat::FindClose(search);
+        files[upper(path.substr(rootLength))] = entry.size;
+    }
 }
 
 // The package's files as they are installed: relative path (expanded name) -> installed size.
@@ -56,8 +56,10 @@ const std::unordered_map<std::string, ULONGLONG>& packageFiles() {
     for (auto& [name, size] : files) {
         std::string target = name;
         ULONGLONG expanded = size;
-        if (!name.empty() && name.back() == '_' && expandedName(target))
-            expandedSizeOf(folder + name, expanded);
+        uint32_t length = 0;
+        if (!name.empty() && name.back() == '_' && expandedName(target) &&
+            expandedLengthOf(folder + name, length))
+            expanded = length;
         installed[upper(target)] = expanded;
     }
     listedFolder = folder;
@@ -67,8 +69,7 @@ const std::unordered_map<std::string, ULONGLONG>& packageFiles() {
 // The root GetDiskFreeSpaceExA is asked about, and the name the message shows: "C:\" and
 // "C:", or "\\server\share\" and "\\server\share". False for a folder of neither form.
 bool driveOf(const std::string& folder, std::string& root, std::string& shown) {
-    if (folder.size() >= 2 && std::isalpha(static_cast<unsigned char>(folder[0])) &&
-        folder[1] == ':') {
+    if (isDriveText(folder)) {
         shown = folder.substr(0, 2);
         shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
         root = shown + "\\";
@@ -84,22 +85,6 @@ bool driveOf(const std::string& folder, std::string& root, std::string& shown) {
 }
 
 }  // namespace
-
-bool expandedSizeOf(const std::string& path, ULONGLONG& size) {
-    HANDLE file = plat::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    unsigned char header[14] = {};
-    DWORD read = 0;
-    bool ok = plat::ReadFile(file, header, sizeof header, &read, nullptr) && read == sizeof header;
-    plat::CloseHandle(file);
-    static const unsigned char kMagic[] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
-    for (size_t i = 0; ok && i < sizeof kMagic; ++i) ok = header[i] == kMagic[i];
-    if (!ok) return false;
-    size = static_cast<ULONGLONG>(header[10]) | static_cast<ULONGLONG>(header[11]) << 8 |
-           static_cast<ULONGLONG>(header[12]) << 16 | static_cast<ULONGLONG>(header[13]) << 24;
-    return true;
-}
 
 bool destinationTooSmall(SpaceShortage& shortage) {
     const InstallState& s = installState;

@@ -24,10 +24,6 @@ struct SpaceShortage {
 // refused (the copy reports a full drive as before).
 bool destinationTooSmall(SpaceShortage& shortage);
 
-// The expanded size of an LZ (SZDD) compressed file from its header; false when the file has
-// no such header.
-bool expandedSizeOf(const std::string& path, ULONGLONG& size);
-
 // The message: `text` with "#:" replaced by the drive, "#N" by the megabytes needed (rounded
 // up) and "#F" by the megabytes free (rounded down).
 std::string shortageText(std::string text, const SpaceShortage& shortage);

@@ -78,6 +78,10 @@ long expandInto(const std::string& source, const std::string& target) {
 
 }  // namespace
 
+bool expandedLengthOf(const std::string& source, uint32_t& length) {
+    return readSzddHeader(source, length) == 0;
+}
+
 int expansionFailureStatus(long result) {
     if (result == LZERROR_BADINHANDLE || result == LZERROR_READ) return kFailureExpandRead;
     if (result == LZERROR_BADOUTHANDLE) return kFailureExpandWrite;

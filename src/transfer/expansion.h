@@ -2,6 +2,7 @@
 // the retry of the failure review alike.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Expands a compressed package file into target. The source must be an LZ (SZDD) file and
@@ -12,6 +13,10 @@
 // expansion, 102 source, 103 target); the Windows error of the failing step is left as the
 // last error.
 int expandPackageFile(const std::string& source, const std::string& target);
+
+// The length a compressed package file expands to, as its LZ (SZDD) header names it; false
+// when the file cannot be read or has no such header (`length` is then left as it was).
+bool expandedLengthOf(const std::string& source, uint32_t& length);
 
 // The failure status of a negative LZ result: 102 for a source or read error, 103 for a
 // target error, 101 for anything else.

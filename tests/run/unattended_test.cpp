@@ -7,6 +7,7 @@
 #include "installrun.h"
 #include "resources/resource.h"
 #include "run/spacecheck.h"
+#include "transfer/expansion.h"
 #include "support/regread.h"
 
 #include <gtest/gtest.h>
@@ -152,8 +153,8 @@ TEST(SpaceCheck, ExpandedSizeComesFromTheLzHeader) {
     };
     for (const Case& c : cases) {
         testenv::writeFile(folder + c.name, c.bytes);
-        ULONGLONG size = 0;
-        EXPECT_EQ(expandedSizeOf(folder + c.name, size), c.read) << c.name;
+        uint32_t size = 0;
+        EXPECT_EQ(expandedLengthOf(folder + c.name, size), c.read) << c.name;
         EXPECT_EQ(size, c.size) << c.name;
     }
 }
